@@ -1,0 +1,48 @@
+#include "support/TestEnvironment.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zk350::test {
+namespace {
+std::string g_root;
+
+void MakeFolder(const std::string& path) {
+    std::filesystem::create_directories(path);
+    ::chmod(path.c_str(), 0700);
+}
+}  // namespace
+
+void IsolateEnvironment() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zk350-test.XXXXXX";
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a test folder");
+    g_root = tmpl + "/";
+    for (const char* sub : {"home", "config", "cache", "runtime", "tmp"}) MakeFolder(g_root + sub);
+    setenv("HOME", (g_root + "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (g_root + "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (g_root + "cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (g_root + "runtime").c_str(), 1);
+    setenv("TMPDIR", (g_root + "tmp").c_str(), 1);
+    if (!std::getenv("ZK350_KEEP_TEST_FOLDERS")) {
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(g_root, ec);
+        });
+    }
+}
+
+const std::string& TestRoot() { return g_root; }
+
+std::string MakeTempFolder(const std::string& name) {
+    std::string path = g_root + "tmp/" + name + "/";
+    std::filesystem::remove_all(path);
+    MakeFolder(path);
+    return path;
+}
+
+}  // namespace zk350::test

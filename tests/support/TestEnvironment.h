@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace zk350::test {
+
+// Points HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and TMPDIR at
+// fresh private folders below one temporary root, so no test touches the
+// user's real configuration. Called once by the test main.
+void IsolateEnvironment();
+
+// The temporary root made by IsolateEnvironment (with a trailing '/').
+const std::string& TestRoot();
+
+// A new empty folder below the test root (with a trailing '/').
+std::string MakeTempFolder(const std::string& name);
+
+}  // namespace zk350::test
