@@ -1,0 +1,42 @@
+#include "Drivers/Gamut/uBlackgen.h"
+
+#include <cmath>
+
+namespace zk350 {
+
+TGcrSettings CurrentGcr{};
+
+const TGcrSettings GcrPresets[kGcrPresetCount] = {
+    {0.0, 0.5, 0.0, 1.0, 1020, 1},   // "Total BG (all CMY, no K)"
+    {0.15, 0.7, 0.4, 1.0, 1020, 1},  // "Heavy BG (more CMY)"
+    {0.4, 0.5, 0.7, 1.0, 1020, 1},   // "Standard Mode"
+    {0.6, 0.5, 0.8, 0.6, 1020, 1},   // "Light BG (small CMY)"
+    {1.0, 0.5, 1.0, 0.0, 1020, 1},   // "No BG ( K only)"
+};
+
+void InitGcrPresets() { CurrentGcr = TGcrSettings{0.0, 0.5, 1.0, 1.0, 1020, 1}; }
+
+void ResetGcr() {
+    CurrentGcr.BeginAt = 0.0;
+    CurrentGcr.Smoothing = 0.0;
+    CurrentGcr.FullAt = 1.0;
+    CurrentGcr.Effect = 1.0;
+    CurrentGcr.Mode = 1;
+}
+
+bool SameGcr(const TGcrSettings& a, const TGcrSettings& b) {
+    return a.BeginAt == b.BeginAt && a.Smoothing == b.Smoothing && a.FullAt == b.FullAt &&
+           a.Effect == b.Effect && a.Mode == b.Mode;
+}
+
+double GcrCurveOf(const TGcrSettings& g, double x) {
+    if (x >= g.FullAt) return g.Effect;
+    if (x <= g.BeginAt) return 0.0;
+    // A smoothing of 0 makes the transition a step; ln of values above 0 only.
+    const double e = g.Smoothing <= 0.0 ? 999.0 : std::log(g.Smoothing) / std::log(0.5);
+    const double d = g.FullAt - g.BeginAt;
+    if (d == 0.0) return g.Effect / 2.0;
+    return g.Effect * std::pow((x - g.BeginAt) / d, e);
+}
+
+}  // namespace zk350

@@ -1,0 +1,19 @@
+// What runs when the module is loaded and unloaded, in the module's order:
+// each unit's start-up step here, their finalisation in reverse.
+#include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/uBlackgen.h"
+
+namespace zk350 {
+namespace {
+
+struct ModuleLifetime {
+    ModuleLifetime() {
+        InitGmaToolsFrontend();
+        InitGcrPresets();
+    }
+};
+
+const ModuleLifetime g_lifetime;
+
+}  // namespace
+}  // namespace zk350

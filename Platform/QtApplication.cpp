@@ -1,0 +1,29 @@
+#include "Platform/QtApplication.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <cstdlib>
+
+namespace zk350 {
+
+void EnsureQtApplication() {
+    if (QCoreApplication::instance()) return;
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!platform || !*platform) && (!display || !*display) && (!wayland || !*wayland))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Qt keeps references to argc and argv for the life of the application.
+    static int argc = 1;
+    static char name[] = "Quarnel_ZK350";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // lives until the process ends
+}
+
+bool IsHeadless() {
+    const QString name = QGuiApplication::platformName();
+    return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
+
+}  // namespace zk350

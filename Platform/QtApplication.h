@@ -1,0 +1,13 @@
+#pragma once
+
+namespace zk350 {
+
+// Makes a QApplication on the calling thread when the host has none. With no
+// display (neither DISPLAY nor WAYLAND_DISPLAY) the offscreen platform is used,
+// so the module's windows work in a headless host too.
+void EnsureQtApplication();
+
+// True when windows cannot be seen by anyone (the offscreen or minimal platform).
+bool IsHeadless();
+
+}  // namespace zk350

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Registry.h"
+
+namespace zk350 {
+namespace {
+
+const std::string kKey = "\\software\\Vestrel";
+
+TEST(Registry, ValuesKeepTheirTypeAndBytes) {
+    std::vector<uint8_t> block(2248);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7);
+    Registry::WriteBinary(kKey, "Quarnel_ZK350", block.data(), block.size());
+    Registry::WriteString(kKey, "ProfileDir", "  /tmp/odd=name;[x]\n ");
+    Registry::WriteInteger(kKey, "Count", -5);
+
+    EXPECT_EQ(Registry::ReadBinary("\\SOFTWARE\\vestrel", "quarnel_zk350"), block);
+    EXPECT_EQ(Registry::ReadString(kKey, "ProfileDir"), "  /tmp/odd=name;[x]\n ");
+    EXPECT_EQ(Registry::ReadInteger(kKey, "Count"), -5);
+    // A value of another type reads as missing.
+    EXPECT_FALSE(Registry::ReadBinary(kKey, "ProfileDir"));
+    EXPECT_FALSE(Registry::ReadString(kKey, "Quarnel_ZK350"));
+    EXPECT_FALSE(Registry::ReadInteger(kKey, "Missing"));
+}
+
+TEST(Registry, NamesAreEscapedAndListed) {
+    const std::string presets = "\\software\\Vestrel\\Quarnel_ZK350";
+    Registry::CreateKey(presets);
+    EXPECT_TRUE(Registry::KeyExists(presets));
+    EXPECT_TRUE(Registry::ValueNames(presets).empty());
+    const uint8_t one = 1;
+    for (const char* name : {"../etc/passwd", "a=b", "[Section]", "plain name"})
+        Registry::WriteBinary(presets, name, &one, 1);
+    EXPECT_EQ(Registry::ValueNames(presets),
+              (std::vector<std::string>{"../etc/passwd", "a=b", "[Section]", "plain name"}));
+    EXPECT_TRUE(Registry::DeleteValue(presets, "A=B"));
+    EXPECT_FALSE(Registry::ValueExists(presets, "a=b"));
+    EXPECT_EQ(Registry::ValueNames(presets).size(), 3u);
+    EXPECT_FALSE(Registry::KeyExists("\\software\\Other"));
+}
+
+}  // namespace
+}  // namespace zk350
