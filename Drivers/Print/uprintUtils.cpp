@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace zk350 {
 
@@ -176,6 +177,90 @@ bool SelectChannelScreen(int channel) {
 // ---------------------------------------------------------------------------
 // Dither routines
 
+namespace {
+
+inline int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// Outcome of one quantised value v: bits 20..31 hold 7E, bits 8..16 E and
+// bits 0..7 the dot level, with E = v - LevelValue[v].
+inline int32_t Outcome(const TLevelTable& levels, int32_t v) {
+    const int32_t error = v - levels.LevelValue[v];
+    return static_cast<int32_t>((static_cast<uint32_t>(7 * error) << 20) |
+                                ((static_cast<uint32_t>(error) & 0x1FFu) << 8) |
+                                (static_cast<uint32_t>(levels.LevelCode[v]) & 0xFFu));
+}
+inline int32_t OutcomeCarry(int32_t o) { return o >> 20; }
+inline int32_t OutcomeError(int32_t o) { return static_cast<int32_t>(static_cast<uint32_t>(o) << 15) >> 23; }
+
+// The diffusion tables unrolled for the fast path: for every noise value n
+// in the table and every y = src + t in -256..511 the outcome of
+// clamp(clamp(y) + n), so one load follows the division per pixel. Derived
+// from the level table and the noise table; rebuilt when either changes.
+struct TDiffusionTables {
+    static constexpr int kSpan = 768;  // y = -256..511
+    int32_t levelValue[256] = {};
+    int32_t levelCode[256] = {};
+    int32_t noise[256] = {};
+    bool built = false;
+    bool usable = false;  // false: values outside what the fast path packs
+    uint64_t lastUse = 0;
+    int32_t byValue[256] = {};
+    int32_t rowOffset[256] = {};  // start of noise entry k's row, at y = 0
+    std::vector<int32_t> outcomes;
+
+    bool Matches(const TLevelTable& levels, const int32_t* noiseTable) const {
+        return built && std::memcmp(levelValue, levels.LevelValue, sizeof levelValue) == 0 &&
+               std::memcmp(levelCode, levels.LevelCode, sizeof levelCode) == 0 &&
+               std::memcmp(noise, noiseTable, sizeof noise) == 0;
+    }
+
+    void Build(const TLevelTable& levels, const int32_t* noiseTable) {
+        std::memcpy(levelValue, levels.LevelValue, sizeof levelValue);
+        std::memcpy(levelCode, levels.LevelCode, sizeof levelCode);
+        std::memcpy(noise, noiseTable, sizeof noise);
+        built = true;
+        usable = true;
+        for (int v = 0; v < 256; ++v) {
+            if (levels.LevelValue[v] < 0 || levels.LevelValue[v] > 255) usable = false;
+        }
+        int32_t amplitude = 0;
+        for (int32_t n : noise) amplitude = std::max(amplitude, std::abs(n));
+        if (amplitude > kMaxNoiseAmount * 2) usable = false;
+        if (!usable) {
+            outcomes.clear();
+            return;
+        }
+        for (int v = 0; v < 256; ++v) byValue[v] = Outcome(levels, v);
+        const int rows = 2 * amplitude + 1;
+        outcomes.assign(static_cast<size_t>(rows) * kSpan, 0);
+        for (int r = 0; r < rows; ++r) {
+            const int32_t n = r - amplitude;
+            int32_t* row = outcomes.data() + static_cast<size_t>(r) * kSpan;
+            for (int y = -256; y < 512; ++y) row[y + 256] = byValue[Clamp255(Clamp255(y) + n)];
+        }
+        for (int k = 0; k < 256; ++k) rowOffset[k] = (noise[k] + amplitude) * kSpan + 256;
+    }
+};
+
+TDiffusionTables& DiffusionTablesFor(const TLevelTable& levels, const int32_t* noise) {
+    // Two sets: rows alternate between the channels of table A and of table B.
+    static TDiffusionTables sets[2];
+    static uint64_t clock = 0;
+    ++clock;
+    for (TDiffusionTables& t : sets) {
+        if (t.Matches(levels, noise)) {
+            t.lastUse = clock;
+            return t;
+        }
+    }
+    TDiffusionTables& oldest = sets[0].lastUse <= sets[1].lastUse ? sets[0] : sets[1];
+    oldest.Build(levels, noise);
+    oldest.lastUse = clock;
+    return oldest;
+}
+
+}  // namespace
+
 void DiffuseRow(const uint8_t* src, uint8_t* dst, int32_t* err, int32_t direction,
                 int32_t /*cosStep*/, int32_t /*sinStep*/, int32_t width) {
     if (!err || !src) return;
@@ -184,25 +269,51 @@ void DiffuseRow(const uint8_t* src, uint8_t* dst, int32_t* err, int32_t directio
     if (width <= 0) return;
 
     const TLevelTable& levels = s.Active();
-    const int32_t* clamp = s.ClampTable + 256;
-    const int32_t* noise = s.NoiseTable;
     const int step = direction > 0 ? 1 : -1;
     int x = step > 0 ? 0 : width - 1;
     int e = step > 0 ? x : x + 2;
     int32_t carry = 0;
     int32_t p1 = 0;
     int32_t p2 = 0;
+    const TDiffusionTables& tables = DiffusionTablesFor(levels, s.NoiseTable);
+
+    if (!tables.usable) {
+        // Tables filled by hand beyond the built ranges: the plain steps.
+        const int32_t* noise = s.NoiseTable;
+        for (int i = 0; i < width; ++i, x += step, e += step) {
+            const int32_t t = (carry + err[e] + 8) / 16;
+            k = (k + 1) & 255u;
+            const int32_t v = Clamp255(Clamp255(src[x] + t) + noise[k]);
+            dst[x] = static_cast<uint8_t>(levels.LevelCode[v]);
+            const int32_t error = v - levels.LevelValue[v];
+            err[e] = p2 + 3 * error;
+            p2 = p1 + 5 * error;
+            p1 = error;
+            carry = 7 * error;
+        }
+        err[e] = p2;
+        return;
+    }
+
+    const int32_t* outcomes = tables.outcomes.data();
+    const int32_t* rowOffset = tables.rowOffset;
     for (int i = 0; i < width; ++i, x += step, e += step) {
-        const int32_t t = (carry + err[e] + 8) / 16;
-        int32_t v = clamp[src[x] + t];
+        const int32_t sum = carry + err[e] + 8;
+        const int32_t t = (sum < 0 ? sum + 15 : sum) >> 4;  // truncates toward zero
         k = (k + 1) & 255u;
-        v = clamp[v + noise[k]];
-        dst[x] = static_cast<uint8_t>(levels.LevelCode[v]);
-        const int32_t error = v - levels.LevelValue[v];
+        const uint8_t value = src[x];
+        int32_t outcome;
+        if (static_cast<uint32_t>(t + 256) <= 512u) {
+            outcome = outcomes[rowOffset[k] + value + t];
+        } else {
+            outcome = tables.byValue[Clamp255(Clamp255(value + t) + tables.noise[k])];
+        }
+        dst[x] = static_cast<uint8_t>(outcome);
+        const int32_t error = OutcomeError(outcome);
         err[e] = p2 + 3 * error;
         p2 = p1 + 5 * error;
         p1 = error;
-        carry = 7 * error;
+        carry = OutcomeCarry(outcome);
     }
     err[e] = p2;  // e has moved one past the last pixel's index
 }
@@ -287,9 +398,35 @@ void SplitThreeInks(uint8_t* main, uint8_t* second, uint8_t* third, int32_t last
 // ---------------------------------------------------------------------------
 // Packing and PackBits
 
+namespace {
+
+uint64_t Load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+constexpr uint64_t kLowBits = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// Index (0..7) of the first zero byte of v, 8 when there is none.
+int FirstZeroByte(uint64_t v) {
+    const uint64_t zero = (v - kLowBits) & ~v & kHighBits;
+    return zero ? __builtin_ctzll(zero) / 8 : 8;
+}
+
+}  // namespace
+
 int32_t PackPlane(uint8_t* plane, int32_t last, int32_t bits) {
     if (last < 0) return -1;
     // A blank plane keeps pixels 0..8: the printer expects that minimum.
+    while (last > 16 && Load64(plane + last - 7) == 0) last -= 8;
     while (last > 8 && plane[last] == 0) --last;
     int32_t n = 0;
     uint8_t mask = 0;
@@ -297,16 +434,28 @@ int32_t PackPlane(uint8_t* plane, int32_t last, int32_t bits) {
         n = last / 4;
         for (int32_t j = 0; j <= n; ++j) {
             const uint8_t* p = plane + 4 * j;
-            plane[j] = static_cast<uint8_t>((p[0] << 6) | (p[1] << 4) | (p[2] << 2) | p[3]);
+            const uint32_t w = Load32(p);
+            if ((w & 0xFCFCFCFCu) == 0) {
+                // Four 2-bit levels gathered into one byte by one multiply.
+                plane[j] = static_cast<uint8_t>((uint64_t{w} * 0x40100401u) >> 24);
+            } else {
+                plane[j] = static_cast<uint8_t>((p[0] << 6) | (p[1] << 4) | (p[2] << 2) | p[3]);
+            }
         }
         mask = static_cast<uint8_t>(0xFFu << (6 - 2 * (last % 4)));
     } else {
         n = last / 8;
         for (int32_t j = 0; j <= n; ++j) {
             const uint8_t* p = plane + 8 * j;
-            plane[j] = static_cast<uint8_t>((p[0] << 7) | (p[1] << 6) | (p[2] << 5) |
-                                            (p[3] << 4) | (p[4] << 3) | (p[5] << 2) |
-                                            (p[6] << 1) | p[7]);
+            const uint64_t w = Load64(p);
+            if ((w & ~kLowBits) == 0) {
+                // Eight 0/1 levels, first pixel to the top bit, by one multiply.
+                plane[j] = static_cast<uint8_t>((w * 0x8040201008040201ull) >> 56);
+            } else {
+                plane[j] = static_cast<uint8_t>((p[0] << 7) | (p[1] << 6) | (p[2] << 5) |
+                                                (p[3] << 4) | (p[4] << 3) | (p[5] << 2) |
+                                                (p[6] << 1) | p[7]);
+            }
         }
         mask = static_cast<uint8_t>(0xFFu << (7 - last % 8));
     }
@@ -314,52 +463,88 @@ int32_t PackPlane(uint8_t* plane, int32_t last, int32_t bits) {
     return n;
 }
 
+// The runs are found in bulk (a literal run ends where three equal bytes
+// start, a repeat run where the byte changes or 128 is reached) but are
+// written exactly as the byte-by-byte rules lay them out.
 int32_t PackBitsEncode(const uint8_t* source, uint8_t* destination, int32_t lastIndex) {
     if (lastIndex < 0) return -1;
     const int32_t m = lastIndex;
+    const uint8_t* s = source;
     uint8_t* out = destination;
     int32_t header = 0;  // position of the current run's header
     int32_t o = 0;       // next output position
     out[o++] = 0;
-    out[o++] = source[0];
+    out[o++] = s[0];
     int32_t c = 0;  // >= 0: literal of c + 1 bytes; < 0: repeat of 1 - c bytes
-    uint8_t reference = source[0];
-    for (int32_t k = 1; k <= m; ++k) {
-        const uint8_t b = source[k];
+    int32_t k = 1;
+    while (k <= m) {
         if (c >= 0) {
-            if (b == reference && k < m - 1 && source[k + 1] == reference) {
-                if (c == 0) {
-                    out[header] = 0xFF;
-                } else {
-                    // The literal gives its last byte to the new repeat run.
-                    out[header] = static_cast<uint8_t>(c - 1);
-                    header = o - 1;
-                    out[header] = 0xFF;
-                    out[o++] = reference;
+            // First j >= k with s[j - 1] = s[j] = s[j + 1] and j < m - 1.
+            int32_t j = k;
+            while (j + 8 <= m) {
+                const uint64_t here = Load64(s + j);
+                const int z = FirstZeroByte((here ^ Load64(s + j - 1)) | (here ^ Load64(s + j + 1)));
+                if (z < 8) {
+                    j += z;
+                    break;
                 }
-                c = -1;
-            } else {
+                j += 8;
+            }
+            while (j < m - 1 && !(s[j] == s[j - 1] && s[j + 1] == s[j])) ++j;
+            const bool repeat = j < m - 1;
+            const int32_t end = repeat ? j : m + 1;  // literal bytes k..end-1
+            while (k < end) {
                 if (c == 127) {
                     header = o;
                     out[o++] = 0;
-                    out[o++] = b;
+                    out[o++] = s[k++];
                     c = 0;
-                } else {
-                    ++c;
-                    out[header] = static_cast<uint8_t>(c);
-                    out[o++] = b;
+                    continue;
                 }
-                reference = b;
+                const int32_t take = std::min(127 - c, end - k);
+                std::memcpy(out + o, s + k, static_cast<size_t>(take));
+                o += take;
+                k += take;
+                c += take;
+                out[header] = static_cast<uint8_t>(c);
             }
-        } else if (b == reference && c >= -126) {
-            --c;
-            out[header] = static_cast<uint8_t>(c);
+            if (!repeat) break;
+            const uint8_t reference = s[k - 1];
+            if (c == 0) {
+                out[header] = 0xFF;
+            } else {
+                // The literal gives its last byte to the new repeat run.
+                out[header] = static_cast<uint8_t>(c - 1);
+                header = o - 1;
+                out[header] = 0xFF;
+                out[o++] = reference;
+            }
+            c = -1;
+            ++k;
         } else {
-            header = o;
-            out[o++] = 0;
-            out[o++] = b;
-            c = 0;
-            reference = b;
+            const uint8_t reference = s[k - 1];
+            const uint64_t pattern = kLowBits * reference;
+            // Runs reach 128 bytes at most: c goes down to -127.
+            const int32_t limit = std::min(m, k + (126 + c));  // last index the run may take
+            bool changed = false;
+            while (!changed && k + 7 <= limit) {
+                const uint64_t diff = Load64(s + k) ^ pattern;
+                const int same = diff ? __builtin_ctzll(diff) / 8 : 8;
+                k += same;
+                c -= same;
+                changed = same < 8;
+            }
+            while (!changed && k <= limit && s[k] == reference) {
+                ++k;
+                --c;
+            }
+            out[header] = static_cast<uint8_t>(c);
+            if (k <= m) {
+                header = o;
+                out[o++] = 0;
+                out[o++] = s[k++];
+                c = 0;
+            }
         }
     }
     return o - 1;

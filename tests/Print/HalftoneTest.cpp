@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -235,6 +236,90 @@ TEST(HalftoneDiffusion, NoiseZeroIsDeterministic) {
     EXPECT_EQ(results[0], results[1]);
     EXPECT_EQ(results[0], results[2]);
     EXPECT_TRUE(std::all_of(results[0].begin(), results[0].end(), [](uint8_t v) { return v <= 3; }));
+}
+
+namespace {
+
+// The Part's steps one by one, with the start index given: the oracle for
+// the table-driven row loop.
+void ReferenceDiffuse(const uint8_t* src, uint8_t* dst, int32_t* err, int direction, int width,
+                      uint32_t k) {
+    const THalftoneState& s = Halftone();
+    const TLevelTable& levels = s.Active();
+    const int step = direction > 0 ? 1 : -1;
+    int x = step > 0 ? 0 : width - 1;
+    int e = step > 0 ? x : x + 2;
+    int32_t carry = 0, p1 = 0, p2 = 0;
+    for (int i = 0; i < width; ++i, x += step, e += step) {
+        const int32_t t = (carry + err[e] + 8) / 16;
+        // Clamped as the clamp table does, also past its -256..513.
+        int32_t v = std::clamp(src[x] + t, 0, 255);
+        k = (k + 1) % 256;
+        v = std::clamp(v + s.NoiseTable[k], 0, 255);
+        dst[x] = static_cast<uint8_t>(levels.LevelCode[v]);
+        const int32_t error = v - levels.LevelValue[v];
+        err[e] = p2 + 3 * error;
+        p2 = p1 + 5 * error;
+        p1 = error;
+        carry = 7 * error;
+    }
+    err[e] = p2;
+}
+
+}  // namespace
+
+// Rows of many kinds against the oracle: every amplitude class, the level
+// tables the engine builds, both directions, tables A and B alternating, and
+// error rows far outside what diffusion itself leaves.
+TEST(HalftoneDiffusion, MatchesTheStepByStepRule) {
+    const int width = 997;
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int amplitude : {0, 1, 5, 64, 128}) {
+        for (auto [a, b] : {std::pair{1, 2}, std::pair{3, 9}, std::pair{0, 6}}) {
+            SeedHalftoneRandom(static_cast<uint64_t>(amplitude * 31 + a));
+            BuildNoiseTable(amplitude);
+            BuildLevelTables(0, a, b);
+            std::vector<int32_t> err(width + 2, 0), refErr(width + 2, 0);
+            for (int row = 0; row < 6; ++row) {
+                Halftone().ActiveLevels = row % 2 ? TActiveLevels::B : TActiveLevels::A;
+                if (row == 4)
+                    for (size_t i = 0; i < err.size(); ++i)
+                        err[i] = refErr[i] = std::uniform_int_distribution<int>(-9000, 9000)(rng);
+                std::vector<uint8_t> plane(width + 8), ref(width + 8);
+                for (int x = 0; x < width; ++x) plane[x] = ref[x] = static_cast<uint8_t>(byte(rng));
+                const int direction = row % 2 ? -1 : 1;
+                // The start index the routine will draw.
+                TNoiseRandom copy = Halftone().Random;
+                const uint32_t k = copy.Below(256);
+                DiffuseRow(plane.data(), plane.data(), err.data(), direction, 0, 0, width);
+                ReferenceDiffuse(ref.data(), ref.data(), refErr.data(), direction, width, k);
+                ASSERT_EQ(plane, ref) << amplitude << " " << a << "/" << b << " row " << row;
+                ASSERT_EQ(err, refErr) << amplitude << " " << a << "/" << b << " row " << row;
+            }
+        }
+    }
+}
+
+TEST(HalftoneDiffusion, HandFilledTablesFollowTheSameRule) {
+    const int width = 300;
+    BuildNoiseTable(3);
+    for (int i = 0; i < 256; ++i) {
+        Halftone().LevelTableA.LevelValue[i] = (i * 7) % 256;
+        Halftone().LevelTableA.LevelCode[i] = i % 5;
+    }
+    Halftone().ActiveLevels = TActiveLevels::A;
+    std::vector<int32_t> err(width + 2, 0), refErr(width + 2, 0);
+    for (int row = 0; row < 3; ++row) {
+        std::vector<uint8_t> plane(width + 8), ref(width + 8);
+        for (int x = 0; x < width; ++x) plane[x] = ref[x] = static_cast<uint8_t>(x * 11 + row);
+        TNoiseRandom copy = Halftone().Random;
+        const uint32_t k = copy.Below(256);
+        DiffuseRow(plane.data(), plane.data(), err.data(), row % 2 ? -1 : 1, 0, 0, width);
+        ReferenceDiffuse(ref.data(), ref.data(), refErr.data(), row % 2 ? -1 : 1, width, k);
+        ASSERT_EQ(plane, ref) << row;
+        ASSERT_EQ(err, refErr) << row;
+    }
 }
 
 // The mean dot coverage follows the input over many rows.
