@@ -2,7 +2,8 @@
 // PackBits-compressed for every plane, as the print engine does per output row.
 // Arguments: ink set (0: 4 planes, 1: 6, 2: 6 with light inks, 4: 8 with light
 // and medium inks, 5: 8), bits per pixel, screening method (0 error diffusion,
-// 2 the fine screen, 4 the stochastic fallback screen).
+// 2 the fine screen, 4 the stochastic fallback screen), and for error diffusion
+// whether the planes go through DiffuseRows together.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -41,6 +42,7 @@ void BM_HalftoneRow(benchmark::State& state) {
     const int inkSet = static_cast<int>(state.range(0));
     const int bits = static_cast<int>(state.range(1));
     const int method = static_cast<int>(state.range(2));
+    const bool together = state.range(3) != 0;  // DiffuseRows in place of one call a plane
     const TInkSetRoles roles = RolesOf(inkSet);
     const int levels = bits == 2 ? 3 : 1;
 
@@ -78,6 +80,19 @@ void BM_HalftoneRow(benchmark::State& state) {
         direction = -direction;
         for (char table : {'A', 'B'}) {
             Halftone().ActiveLevels = table == 'A' ? TActiveLevels::A : TActiveLevels::B;
+            if (method == 0 && together) {
+                // Error diffusion needs no screen state: the planes go in step.
+                uint8_t* rows[8];
+                int32_t* errs[8];
+                int n = 0;
+                for (int i = 0; i < roles.planes; ++i)
+                    if (roles.roles[i] == table) {
+                        rows[n] = planes[i].data();
+                        errs[n++] = errors[i].data();
+                    }
+                DiffuseRows(rows, errs, n, direction, kWidth);
+                continue;
+            }
             for (int i = 0; i < roles.planes; ++i) {
                 if (roles.roles[i] != table) continue;
                 accU[i] += static_cast<uint32_t>(sinStep[i]);
@@ -163,12 +178,15 @@ void BM_PackAndCompress(benchmark::State& state) {
 void RowArguments(benchmark::internal::Benchmark* b) {
     for (int method : {0, 2, 4})
         for (int inkSet : {0, 1, 2, 4, 5})
-            for (int bits : {1, 2}) b->Args({inkSet, bits, method});
+            for (int bits : {1, 2}) {
+                b->Args({inkSet, bits, method, 0});
+                if (method == 0) b->Args({inkSet, bits, method, 1});
+            }
 }
 
 }  // namespace
 
-BENCHMARK(BM_HalftoneRow)->Apply(RowArguments)->ArgNames({"inkset", "bits", "method"})
+BENCHMARK(BM_HalftoneRow)->Apply(RowArguments)->ArgNames({"inkset", "bits", "method", "together"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DiffuseRowOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenRowOnly)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);

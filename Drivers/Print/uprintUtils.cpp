@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace zk350 {
@@ -261,98 +262,220 @@ TDiffusionTables& DiffusionTablesFor(const TLevelTable& levels, const int32_t* n
 
 }  // namespace
 
-void DiffuseRow(const uint8_t* src, uint8_t* dst, int32_t* err, int32_t direction,
-                int32_t /*cosStep*/, int32_t /*sinStep*/, int32_t width) {
-    if (!err || !src) return;
-    THalftoneState& s = Halftone();
-    uint32_t k = s.Random.Below(256);
-    if (width <= 0) return;
+namespace {
 
-    const TLevelTable& levels = s.Active();
-    const int step = direction > 0 ? 1 : -1;
+// The steps one by one, for level tables filled by hand beyond the ranges
+// the fast tables pack.
+void DiffusePlain(const uint8_t* src, uint8_t* dst, int32_t* err, int step, int width,
+                  uint32_t k, const TLevelTable& levels, const int32_t* noise) {
     int x = step > 0 ? 0 : width - 1;
     int e = step > 0 ? x : x + 2;
-    int32_t carry = 0;
-    int32_t p1 = 0;
-    int32_t p2 = 0;
-    const TDiffusionTables& tables = DiffusionTablesFor(levels, s.NoiseTable);
-
-    if (!tables.usable) {
-        // Tables filled by hand beyond the built ranges: the plain steps.
-        const int32_t* noise = s.NoiseTable;
-        for (int i = 0; i < width; ++i, x += step, e += step) {
-            const int32_t t = (carry + err[e] + 8) / 16;
-            k = (k + 1) & 255u;
-            const int32_t v = Clamp255(Clamp255(src[x] + t) + noise[k]);
-            dst[x] = static_cast<uint8_t>(levels.LevelCode[v]);
-            const int32_t error = v - levels.LevelValue[v];
-            err[e] = p2 + 3 * error;
-            p2 = p1 + 5 * error;
-            p1 = error;
-            carry = 7 * error;
-        }
-        err[e] = p2;
-        return;
-    }
-
-    const int32_t* outcomes = tables.outcomes.data();
-    const int32_t* rowOffset = tables.rowOffset;
+    int32_t carry = 0, p1 = 0, p2 = 0;
     for (int i = 0; i < width; ++i, x += step, e += step) {
-        const int32_t sum = carry + err[e] + 8;
-        const int32_t t = (sum < 0 ? sum + 15 : sum) >> 4;  // truncates toward zero
+        const int32_t t = (carry + err[e] + 8) / 16;
         k = (k + 1) & 255u;
-        const uint8_t value = src[x];
-        int32_t outcome;
-        if (static_cast<uint32_t>(t + 256) <= 512u) {
-            outcome = outcomes[rowOffset[k] + value + t];
-        } else {
-            outcome = tables.byValue[Clamp255(Clamp255(value + t) + tables.noise[k])];
-        }
-        dst[x] = static_cast<uint8_t>(outcome);
-        const int32_t error = OutcomeError(outcome);
+        const int32_t v = Clamp255(Clamp255(src[x] + t) + noise[k]);
+        dst[x] = static_cast<uint8_t>(levels.LevelCode[v]);
+        const int32_t error = v - levels.LevelValue[v];
         err[e] = p2 + 3 * error;
         p2 = p1 + 5 * error;
         p1 = error;
-        carry = OutcomeCarry(outcome);
+        carry = 7 * error;
     }
     err[e] = p2;  // e has moved one past the last pixel's index
 }
 
+// N planes of one row in lockstep: their chains are independent, so the
+// processor overlaps them. Plane j starts at noise index start[j].
+template <int N>
+void DiffuseGroup(const uint8_t* const* src, uint8_t* const* dst, int32_t* const* errorRows,
+                  const uint32_t* start, int step, int width, const TDiffusionTables& tables) {
+    const int32_t* outcomes = tables.outcomes.data();
+    const int32_t* rowOffset = tables.rowOffset;
+    int32_t* err[N];
+    uint32_t k[N];
+    int32_t carry[N], p1[N], p2[N];
+    for (int j = 0; j < N; ++j) {
+        err[j] = errorRows[j];
+        k[j] = start[j];
+        carry[j] = p1[j] = p2[j] = 0;
+    }
+    int x = step > 0 ? 0 : width - 1;
+    int e = step > 0 ? x : x + 2;
+    for (int i = 0; i < width; ++i, x += step, e += step) {
+        for (int j = 0; j < N; ++j) {
+            const int32_t sum = carry[j] + err[j][e] + 8;
+            const int32_t t = (sum < 0 ? sum + 15 : sum) >> 4;  // truncates toward zero
+            k[j] = (k[j] + 1) & 255u;
+            const uint8_t value = src[j][x];
+            int32_t outcome;
+            if (static_cast<uint32_t>(t + 256) <= 512u)
+                outcome = outcomes[rowOffset[k[j]] + value + t];
+            else
+                outcome = tables.byValue[Clamp255(Clamp255(value + t) + tables.noise[k[j]])];
+            dst[j][x] = static_cast<uint8_t>(outcome);
+            const int32_t error = OutcomeError(outcome);
+            err[j][e] = p2[j] + 3 * error;
+            p2[j] = p1[j] + 5 * error;
+            p1[j] = error;
+            carry[j] = OutcomeCarry(outcome);
+        }
+    }
+    for (int j = 0; j < N; ++j) err[j][e] = p2[j];
+}
+
+}  // namespace
+
+void DiffuseRow(const uint8_t* src, uint8_t* dst, int32_t* err, int32_t direction,
+                int32_t /*cosStep*/, int32_t /*sinStep*/, int32_t width) {
+    if (!err || !src) return;
+    THalftoneState& s = Halftone();
+    const uint32_t k = s.Random.Below(256);
+    if (width <= 0) return;
+    const int step = direction > 0 ? 1 : -1;
+    const TDiffusionTables& tables = DiffusionTablesFor(s.Active(), s.NoiseTable);
+    if (tables.usable)
+        DiffuseGroup<1>(&src, &dst, &err, &k, step, width, tables);
+    else
+        DiffusePlain(src, dst, err, step, width, k, s.Active(), s.NoiseTable);
+}
+
+void DiffuseRows(uint8_t* const* planes, int32_t* const* errorRows, int count,
+                 int32_t direction, int32_t width) {
+    THalftoneState& s = Halftone();
+    // Start indexes drawn in the order single calls would draw them; planes
+    // without a row get theirs too and are left alone, as single calls do.
+    const uint8_t* src[kMaxChannels];
+    uint8_t* dst[kMaxChannels];
+    int32_t* err[kMaxChannels];
+    uint32_t start[kMaxChannels];
+    int n = 0;
+    for (int j = 0; j < std::min(count, kMaxChannels); ++j) {
+        const uint32_t k = s.Random.Below(256);
+        if (!planes[j] || !errorRows[j]) continue;
+        src[n] = dst[n] = planes[j];
+        err[n] = errorRows[j];
+        start[n++] = k;
+    }
+    if (width <= 0 || n == 0) return;
+    const int step = direction > 0 ? 1 : -1;
+    const TDiffusionTables& tables = DiffusionTablesFor(s.Active(), s.NoiseTable);
+    if (!tables.usable) {
+        for (int j = 0; j < n; ++j)
+            DiffusePlain(src[j], dst[j], err[j], step, width, start[j], s.Active(), s.NoiseTable);
+        return;
+    }
+    int j = 0;
+    for (; n - j > 4; j += 3)
+        DiffuseGroup<3>(src + j, dst + j, err + j, start + j, step, width, tables);
+    if (n - j == 4) {
+        DiffuseGroup<2>(src + j, dst + j, err + j, start + j, step, width, tables);
+        j += 2;
+    }
+    if (n - j == 3) DiffuseGroup<3>(src + j, dst + j, err + j, start + j, step, width, tables);
+    if (n - j == 2) DiffuseGroup<2>(src + j, dst + j, err + j, start + j, step, width, tables);
+    if (n - j == 1) DiffuseGroup<1>(src + j, dst + j, err + j, start + j, step, width, tables);
+}
+
+namespace {
+
+// (coordinate >> 16) mod extent. Powers of two take a mask; other extents a
+// multiply by the rounded-up reciprocal, exact for 16-bit coordinates and
+// extents up to 256.
+struct TMaskExtent {
+    uint32_t mask;
+    explicit TMaskExtent(uint32_t extent) : mask(extent - 1) {}
+    uint32_t operator()(uint32_t c) const { return c & mask; }
+};
+struct TDivideExtent {
+    uint32_t extent;
+    uint64_t inverse;
+    explicit TDivideExtent(uint32_t e) : extent(e), inverse(0xFFFFFFFFull / e + 1) {}
+    uint32_t operator()(uint32_t c) const {
+        return c - static_cast<uint32_t>((c * inverse) >> 32) * extent;
+    }
+};
+
+// Other extents: a table of c mod extent for every 16-bit coordinate, made
+// the first time an extent is screened with and kept.
+struct TTableExtent {
+    const uint8_t* table;
+    explicit TTableExtent(uint32_t extent) : table(ModTable(extent)) {}
+    uint32_t operator()(uint32_t c) const { return table[c]; }
+
+    static const uint8_t* ModTable(uint32_t extent) {
+        static std::unique_ptr<uint8_t[]> tables[kScreenSide + 1];
+        std::unique_ptr<uint8_t[]>& table = tables[extent];
+        if (!table) {
+            table = std::make_unique<uint8_t[]>(65536);
+            const TDivideExtent mod(extent);
+            for (uint32_t c = 0; c < 65536; ++c) table[c] = static_cast<uint8_t>(mod(c));
+        }
+        return table.get();
+    }
+};
+
+// Per input byte: the fraction in bits 0..15 and the darker level in bits
+// 16..31; an input whose fraction is above 253 gets a fraction no threshold
+// and noise can reach and level 1, so it always gives level 0 (no dot).
+struct TScreenLookup {
+    int32_t entry[256];
+    explicit TScreenLookup(const TLevelTable& levels) {
+        for (int i = 0; i < 256; ++i) {
+            const int32_t f = levels.LevelValue[i];
+            const int32_t c = levels.LevelCode[i];
+            entry[i] = f > 253 ? (1 << 16) | 0x7FFF
+                               : static_cast<int32_t>((static_cast<uint32_t>(c) << 16) |
+                                                      static_cast<uint32_t>(f & 0xFFFF));
+        }
+    }
+};
+
+template <class ExtentA, class ExtentB>
+void ScreenPixels(const uint8_t* src, uint8_t* dst, int width, uint32_t u, uint32_t v,
+                  uint32_t du, uint32_t dv, const uint8_t* matrix, ExtentA modA, ExtentB modB,
+                  const TScreenLookup& lookup, const int32_t* noise) {
+    for (int x = 0; x < width; ++x) {
+        u += du;
+        v -= dv;
+        const uint32_t a = modA(u >> 16);
+        const uint32_t b = modB(v >> 16);
+        const int32_t entry = lookup.entry[src[x]];
+        const int32_t f = entry & 0xFFFF;
+        const int32_t c = entry >> 16;
+        const int32_t t = matrix[a * kScreenSide + b];
+        dst[x] = static_cast<uint8_t>(c - (f + noise[x & 255] > t ? 1 : 0));
+    }
+}
+
+bool IsPowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+}  // namespace
+
 void ScreenRow(const uint8_t* src, uint8_t* dst, int32_t* /*err*/, int32_t /*direction*/,
                int32_t cosStep, int32_t sinStep, int32_t width) {
     THalftoneState& s = Halftone();
-    uint32_t k = s.Random.Below(256);
+    const uint32_t k = s.Random.Below(256);
     if (!src || width <= 0) return;
     s.ScreenV += static_cast<uint32_t>(width) * static_cast<uint32_t>(sinStep);
-    uint32_t u = s.ScreenU;
-    uint32_t v = s.ScreenV;
     const auto du = static_cast<uint32_t>(cosStep);
     const auto dv = static_cast<uint32_t>(sinStep);
 
-    // (coordinate >> 16) mod extent through a multiply: exact for 16-bit
-    // coordinates and extents up to 256.
+    // Pixel x draws noise entry (k + 1 + x) mod 256.
+    int32_t noise[256];
+    for (int j = 0; j < 256; ++j) noise[j] = s.NoiseTable[(k + 1 + j) & 255u];
+    const TScreenLookup lookup(s.Active());
     const auto w = static_cast<uint32_t>(s.ScreenWidth);
     const auto h = static_cast<uint32_t>(s.ScreenHeight);
-    const uint64_t wInverse = 0xFFFFFFFFull / w + 1;
-    const uint64_t hInverse = 0xFFFFFFFFull / h + 1;
-    const uint8_t* matrix = s.ScreenMatrix;
-    const TLevelTable& levels = s.Active();
-    const int32_t* noise = s.NoiseTable;
-
-    for (int x = 0; x < width; ++x) {
-        k = (k + 1) & 255u;
-        u += du;
-        v -= dv;
-        const uint32_t uc = u >> 16;
-        const uint32_t vc = v >> 16;
-        const uint32_t a = uc - static_cast<uint32_t>((uc * wInverse) >> 32) * w;
-        const uint32_t b = vc - static_cast<uint32_t>((vc * hInverse) >> 32) * h;
-        const int32_t f = levels.LevelValue[src[x]];
-        const int32_t c = levels.LevelCode[src[x]];
-        int32_t level = 0;
-        if (f <= 253) level = f + noise[k] > matrix[a * kScreenSide + b] ? c - 1 : c;
-        dst[x] = static_cast<uint8_t>(level);
-    }
+    const uint8_t* m = s.ScreenMatrix;
+    const uint32_t u = s.ScreenU;
+    const uint32_t v = s.ScreenV;
+    if (IsPowerOfTwo(s.ScreenWidth) && IsPowerOfTwo(s.ScreenHeight))
+        ScreenPixels(src, dst, width, u, v, du, dv, m, TMaskExtent(w), TMaskExtent(h), lookup,
+                     noise);
+    else
+        ScreenPixels(src, dst, width, u, v, du, dv, m, TTableExtent(w), TTableExtent(h),
+                     lookup, noise);
 }
 
 // ---------------------------------------------------------------------------

@@ -98,6 +98,12 @@ void DiffuseRow(const uint8_t* src, uint8_t* dst, int32_t* err, int32_t directio
 void ScreenRow(const uint8_t* src, uint8_t* dst, int32_t* err, int32_t direction,
                int32_t cosStep, int32_t sinStep, int32_t width);
 
+// `DiffuseRow` on planes 0..count-1 (each its own source and destination,
+// with its error row), in that order, with the active levels: the same dots,
+// errors and draws as one call per plane, several planes in step.
+void DiffuseRows(uint8_t* const* planes, int32_t* const* errorRows, int count,
+                 int32_t direction, int32_t width);
+
 // Ink splits over pixels 0..last of the main plane; bits is 1 or 2.
 void SplitTwoInks(uint8_t* main, uint8_t* light, int32_t last, int32_t bits);
 void SplitThreeInks(uint8_t* main, uint8_t* second, uint8_t* third, int32_t last,

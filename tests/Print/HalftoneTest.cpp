@@ -322,6 +322,60 @@ TEST(HalftoneDiffusion, HandFilledTablesFollowTheSameRule) {
     }
 }
 
+// Several planes in step give what one call per plane gives, draws included.
+TEST(HalftoneDiffusion, RowsTogetherEqualOneCallPerPlane) {
+    const int width = 513;
+    for (bool handFilled : {false, true}) {
+        for (int count = 1; count <= 8; ++count) {
+            std::vector<std::vector<uint8_t>> one(count), together(count);
+            std::vector<std::vector<int32_t>> errOne(count), errTogether(count);
+            for (int j = 0; j < count; ++j) {
+                one[j].resize(width + 8);
+                for (int x = 0; x < width; ++x) one[j][x] = static_cast<uint8_t>(x * (j + 3) + 17 * j);
+                together[j] = one[j];
+                errOne[j].assign(width + 2, 0);
+                for (int x = 0; x < width + 2; ++x) errOne[j][x] = (x * 37 + j * 11) % 800 - 400;
+                errTogether[j] = errOne[j];
+            }
+            BuildNoiseTable(7);
+            BuildLevelTables(0, 2, 4);
+            if (handFilled) Halftone().LevelTableB.LevelValue[10] = 300;
+            Halftone().ActiveLevels = TActiveLevels::B;
+            for (int direction : {1, -1}) {
+                SeedHalftoneRandom(count);
+                for (int j = 0; j < count; ++j)
+                    DiffuseRow(one[j].data(), one[j].data(), errOne[j].data(), direction, 0, 0, width);
+                const uint32_t after = Halftone().Random.Next();
+                SeedHalftoneRandom(count);
+                std::vector<uint8_t*> rows;
+                std::vector<int32_t*> errs;
+                for (int j = 0; j < count; ++j) {
+                    rows.push_back(together[j].data());
+                    errs.push_back(errTogether[j].data());
+                }
+                DiffuseRows(rows.data(), errs.data(), count, direction, width);
+                EXPECT_EQ(Halftone().Random.Next(), after);
+                for (int j = 0; j < count; ++j) {
+                    ASSERT_EQ(together[j], one[j]) << count << " planes, plane " << j;
+                    ASSERT_EQ(errTogether[j], errOne[j]) << count << " planes, plane " << j;
+                }
+            }
+        }
+    }
+    // A plane without rows is skipped but still takes its draw.
+    uint8_t plane[16 + 8] = {};
+    int32_t err[18] = {};
+    uint8_t* rows[2] = {nullptr, plane};
+    int32_t* errs[2] = {err, err};
+    SeedHalftoneRandom(4);
+    DiffuseRows(rows, errs, 2, 1, 16);
+    const uint32_t after = Halftone().Random.Next();
+    SeedHalftoneRandom(4);
+    Halftone().Random.Below(256);
+    Halftone().Random.Below(256);
+    EXPECT_EQ(Halftone().Random.Next(), after);
+}
+
 // The mean dot coverage follows the input over many rows.
 TEST(HalftoneDiffusion, CoverageFollowsInput) {
     SeedHalftoneRandom(3);
