@@ -1,6 +1,8 @@
 // What runs when the module is loaded and unloaded, in the module's order:
 // each unit's start-up step here, their finalisation in reverse.
+#include "Drivers/Gamut/GMA_MULTIPOLY_CALC.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/USEGMENT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 
 namespace zk350 {
@@ -8,8 +10,13 @@ namespace {
 
 struct ModuleLifetime {
     ModuleLifetime() {
+        InitGamutGrids();
         InitGmaToolsFrontend();
         InitGcrPresets();
+    }
+    ~ModuleLifetime() {
+        FreePolyTables();
+        FreeGamutGrids();
     }
 };
 
