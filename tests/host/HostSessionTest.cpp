@@ -4,6 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -344,6 +348,47 @@ TEST_F(HostSession, TheLoaderLogsItsCallsWhenTheLogIsOn) {
     for (const char* line : {"\n Valid\n", "\n-@Initialize_Plugin= ", "\nPI: SET DATATYPE 23 0\n",
                              "\nPI: SET DATATYPE 17 360\n", "\nPI: DESTROY\nPI: SET DATATYPE 23 \n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+// The user's locale is read once per process, so this runs in a child of the test program
+// started with a German locale.
+TEST(HostLocale, PageSizesFollowTheUsersLocale) {
+    if (!std::getenv("ZK350_LOCALE_CHILD")) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZK350_LOCALE_CHILD", "1");
+        env.insert("LC_ALL", "de_DE.UTF-8");
+        env.insert("LANG", "de_DE.UTF-8");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=HostLocale.PageSizesFollowTheUsersLocale"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    TPluginObject plugin(ZK350_MODULE_PATH);
+    ASSERT_TRUE(plugin.Valid);
+    plugin.Initialize_Plugin();
+    const auto set = [&](int32_t id, const char* text) {
+        std::vector<uint8_t> t = Text(text);
+        return plugin.Set_Plugin_Datatype(id, t.data()) != 0;
+    };
+    uint8_t out[256];
+    EXPECT_TRUE(set(19, "211,5"));
+    plugin.Get_Plugin_Datatype(19, out);
+    EXPECT_EQ(ReadShortString(out), "212");
+    EXPECT_FALSE(set(19, "1.500"));  // a group separator here, refused
+    EXPECT_FALSE(set(19, "210.5"));
+    TPluginSettings s;
+    plugin.Get_Plugin_Data(&s);
+    s.PageHeightMm = 215.9f;
+    plugin.Set_Plugin_Data(&s, sizeof s);
+    plugin.Get_Plugin_Datatype(20, out);
+    EXPECT_EQ(ReadShortString(out), "215,899993896484");
+    plugin.Finalize_Plugin();
 }
 
 }  // namespace
