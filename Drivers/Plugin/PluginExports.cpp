@@ -107,7 +107,8 @@ void Get_Plugin_Datatype(int32_t Id, uint8_t* Value) {
 
 ZkBitmap* Get_GMA_Data(int32_t, int32_t, int32_t, int32_t) {
     // Kind 1 needs a loaded profile, kind 2 a preview image; neither exists yet.
-    return nullptr;
+    return Guarded("Get_GMA_Data", static_cast<ZkBitmap*>(nullptr),
+                   [] { return static_cast<ZkBitmap*>(nullptr); });
 }
 
 void Get_GMA_Desc(int32_t, uint8_t* Text) {
@@ -131,7 +132,7 @@ int32_t Force_InkColor(int32_t Arg1, int32_t Arg2, int32_t Arg3) {
 
 uint8_t Plugin_SpoolPrintJob(const char*) {
     // Spooling a print file arrives with the spool window.
-    return 0;
+    return Guarded("Plugin_SpoolPrintJob", uint8_t{0}, [] { return uint8_t{0}; });
 }
 
 int32_t Plugin_CustomEvent(int32_t, int32_t) { return 0; }

@@ -128,6 +128,13 @@ TEST_F(HostSession, FirstStartStoresTheDefaultsAndWritesTheLogIni) {
     EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
+TEST_F(HostSession, ALogIniThatCannotBeWrittenDoesNotStopTheStart) {
+    std::filesystem::create_directories(WindowsFolder() + "VESTRELLOG.INI");
+    plugin->Initialize_Plugin();
+    EXPECT_EQ(StoredBlock(), Bytes(Block()));
+    EXPECT_EQ(Block().BlockSize, 2248);
+}
+
 TEST_F(HostSession, LaterStartsReadTheStoreAndDoNotWriteIt) {
     setenv("ZK350_HOST_FOLDER", "/opt/rip/", 1);
     plugin->Initialize_Plugin();
