@@ -219,6 +219,7 @@ bool TMemorySpoolSink::Open(const std::string& printer, const std::string& docum
 bool TMemorySpoolSink::Write(const void* data, size_t count) {
     auto& r = *record_;
     const size_t call = r.WriteCalls++;
+    if (r.OnWrite) r.OnWrite(call);
     if (!open_ || std::find(r.FailWrites.begin(), r.FailWrites.end(), call) != r.FailWrites.end()) {
         error_ = "Write refused";
         return false;

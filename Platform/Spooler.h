@@ -110,6 +110,8 @@ struct TMemorySpoolRecord {
     bool FailClose = false;
     std::vector<size_t> FailWrites;
     size_t WriteCalls = 0;
+    // Called at the start of every write with its 0-based number.
+    std::function<void(size_t)> OnWrite;
 };
 
 class TMemorySpoolSink final : public TSpoolSink {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "Drivers/Print/uprintcontroller.h"
+
 namespace zk350 {
 
 const char kJobTrailer[11] = {'\x1b', '*', 'r', 'C', '\x1b', '%', '0', 'B', 'P', 'G', ';'};
@@ -26,9 +28,11 @@ size_t PutPlaneHeader(char* out, int32_t count, bool lastPlane) {
 // Half to even; the float is widened first, so y x 100 is exact.
 long long Hundredths(float v) { return std::llrint(static_cast<double>(v) * 100.0); }
 
-// The live block's header options. The settings-block unit lands separately;
-// until then the printer defaults stand in.
-TJobHeaderOptions LiveHeaderOptions() { return TJobHeaderOptions{}; }
+// The header reads the live block at the time it is written, not the job's copies.
+TJobHeaderOptions LiveHeaderOptions() {
+    return TJobHeaderOptions{PluginSettings.CutSheet != 0, PluginSettings.Passes,
+                             PluginSettings.Unidirectional != 0};
+}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Drivers/Print/TPrintEngine_Multi.h"
+#include "Drivers/Print/uprintcontroller.h"
 #include "Platform/Spooler.h"
 #include "Print/RecordingHalftoning.h"
 
@@ -87,6 +88,7 @@ TEST(CommandStream, PlaneHeader) {
 class MultiEngine : public ::testing::Test {
 protected:
     void SetUp() override {
+        SetPrinterDefaults(PluginSettings);
         engine = NewPrintEngine<TPrintEngine_Multi>();
         engine->SetHalftoning(halftone);
         engine->SetSpoolSink(std::make_unique<TMemorySpoolSink>(record));
@@ -126,6 +128,22 @@ TEST_F(MultiEngine, EveryPieceIsOneWriteInOrder) {
               (std::vector<size_t>{header.size(), 13, 12, 10, 4, 11}));
     EXPECT_EQ(engine->BytesWritten, static_cast<int64_t>(record->Bytes.size()));
     EXPECT_EQ(record->Closed, 1);
+}
+
+TEST_F(MultiEngine, HeaderReadsTheLiveBlockWhenWritten) {
+    PluginSettings.CutSheet = 1;
+    PluginSettings.Passes = 2;
+    PluginSettings.Unidirectional = 0;
+    engine->Passes = 0;  // the engine's own copies do not enter the header
+    engine->XDpi = 360;
+    engine->YDpi = 720;
+    engine->RasterWidth = 640;
+    engine->RasterHeight = 12;
+    Open();
+    engine->StartDoc();
+    EXPECT_EQ(Bytes(record->Bytes), FormatJobHeader(360, 640, 12, {true, 2, false}));
+    EXPECT_NE(Bytes(record->Bytes).find("*SC2,,,,360,;*CM7;*PR0;"), std::string::npos);
+    EXPECT_NE(Bytes(record->Bytes).find("*LY,,1;*CB1;*IP2;*DN2;"), std::string::npos);
 }
 
 TEST_F(MultiEngine, OnlyTheLastPlaneOfARowCarriesW) {
