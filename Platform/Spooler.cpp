@@ -17,6 +17,7 @@ namespace {
 
 ScopedPrinterList* g_printerList = nullptr;
 ScopedSpoolSinkFactory* g_sinkFactory = nullptr;
+std::string g_selectedPrinter;
 
 std::string CupsErrorText(const char* fallback) {
     const char* text = cupsLastErrorString();
@@ -56,6 +57,15 @@ std::string PrinterNameAt(int32_t index) {
 std::string FindPrinterNoCase(const std::string& name) {
     for (const auto& p : GetPrinterList())
         if (strcasecmp(p.Name.c_str(), name.c_str()) == 0) return p.Name;
+    return {};
+}
+
+void SelectPrinter(const std::string& name) { g_selectedPrinter = name; }
+
+std::string SelectedPrinterName() {
+    if (!g_selectedPrinter.empty()) return g_selectedPrinter;
+    for (const auto& p : GetPrinterList())
+        if (p.IsDefault) return p.Name;
     return {};
 }
 

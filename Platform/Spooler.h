@@ -33,6 +33,11 @@ std::string PrinterNameAt(int32_t index);
 // when no printer has that name.
 std::string FindPrinterNoCase(const std::string& name);
 
+// The printer list's current selection: set when a document is opened on a
+// printer; until then the default printer ("" when there is none).
+void SelectPrinter(const std::string& name);
+std::string SelectedPrinterName();
+
 // While alive, GetPrinterList answers with this list instead of asking CUPS.
 class ScopedPrinterList {
 public:

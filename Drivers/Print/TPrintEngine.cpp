@@ -112,6 +112,7 @@ bool TPrintEngine::OpenPrinter(int32_t queueIndex, const std::string& documentNa
         // An index that names no printer is the caller's failure ("Printer
         // index out of range"): it leaves here as an exception.
         DeviceName = PrinterNameAt(queueIndex);
+        SelectPrinter(DeviceName);
     } else {
         // A print file does not go through the queue; the name is only shown.
         try {

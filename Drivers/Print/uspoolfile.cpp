@@ -191,7 +191,13 @@ void Tfspoolfile::FormPaint() {
     if (Tag != 2) return;
     Tag = 0;
     ProcessMessages();
-    Success = SendFile(FileName, QueueIndex);
+    // Nothing may be thrown through the event loop: a failure ends the transfer.
+    try {
+        Success = SendFile(FileName, QueueIndex);
+    } catch (const std::exception& e) {
+        ShowMessage(std::string("Unable to Print!\n\n") + e.what());
+        Success = false;
+    }
     dabort->hide();
     close();
 }
@@ -208,6 +214,7 @@ bool Tfspoolfile::SendFile(const std::string& fileName, int32_t queueIndex) {
         ShowMessage(std::string("Unable to Print!\n\n") + e.what());
         return false;
     }
+    SelectPrinter(printer);
     Label3->setText(QString::fromStdString(printer));
     Label5->setText(QString::fromStdString(BaseName(fileName)));
     repaint();

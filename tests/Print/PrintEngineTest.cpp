@@ -254,8 +254,10 @@ protected:
 };
 
 TEST_F(EngineDocument, QueueIndexSelectsThePrinterAndMinusOneTheDefault) {
+    EXPECT_EQ(SelectedPrinterName(), "beta");  // nothing chosen yet: the default
     ASSERT_TRUE(engine->OpenPrinter(0, "Doc", ""));
     EXPECT_EQ(record->Printer, "alpha");
+    EXPECT_EQ(SelectedPrinterName(), "alpha");
     EXPECT_EQ(engine->DocInfo.Datatype, "RAW");
     EXPECT_EQ(engine->DocumentOpen, 1);
     EXPECT_EQ(engine->ErrorFlag, 0);
