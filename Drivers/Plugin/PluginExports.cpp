@@ -9,6 +9,7 @@
 #include "Drivers/Plugin/SettingsExchange.h"
 #include "Drivers/Plugin/SettingsPersistence.h"
 #include "Drivers/Print/uprintcontroller.h"
+#include "Drivers/Print/uspoolfile.h"
 #include "Platform/ExportBarrier.h"
 #include "Platform/IniFile.h"
 #include "Platform/ShortString.h"
@@ -130,9 +131,11 @@ int32_t Force_InkColor(int32_t Arg1, int32_t Arg2, int32_t Arg3) {
     return ForceInkColorStub(Arg1, Arg2, Arg3);
 }
 
-uint8_t Plugin_SpoolPrintJob(const char*) {
-    // Spooling a print file arrives with the spool window.
-    return Guarded("Plugin_SpoolPrintJob", uint8_t{0}, [] { return uint8_t{0}; });
+uint8_t Plugin_SpoolPrintJob(const char* FileName) {
+    return Guarded("Plugin_SpoolPrintJob", uint8_t{0}, [&] {
+        const std::string name = FileName ? FileName : "";
+        return static_cast<uint8_t>(SpoolFileToPrinter(name, PluginSettings.QueueIndex) ? 1 : 0);
+    });
 }
 
 int32_t Plugin_CustomEvent(int32_t, int32_t) { return 0; }
