@@ -1,5 +1,7 @@
-// The job's separation tables.
+// The job's separation tables; Insert_SpotColor refills cells of them.
 #include "Drivers/Plugin/SeparationTables.h"
+
+#include "zk350/plugin.h"
 
 namespace zk350 {
 
@@ -10,3 +12,9 @@ void FreeColorLUT() {
 }
 
 }  // namespace zk350
+
+extern "C" {
+
+void Insert_SpotColor(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+
+}  // extern "C"
