@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "Drivers/Gamut/InkPipeline.h"
-#include "Drivers/Plugin/PrintStatusForm.h"
+#include "Drivers/Plugin/StatusWindow.h"
 #include "Drivers/Plugin/SeparationTables.h"
 
 namespace zk350 {
@@ -151,18 +151,18 @@ void DecodeInkCombination(int32_t V1, int32_t V2, int32_t V3, int32_t Mode, int3
         else p3 = position;
         ++found;
     }
-    int32_t slots[9] = {};
-    slots[p1] = V1;
-    slots[p2] = V2;
-    slots[p3] = V3;
-    K = slots[1];
-    C = slots[2];
-    M = slots[3];
-    Y = slots[4];
-    O = slots[5];
-    G = slots[6];
-    R = slots[7];
-    B = slots[8];
+    int32_t slot[9] = {};
+    slot[p1] = V1;
+    slot[p2] = V2;
+    slot[p3] = V3;
+    K = slot[1];
+    C = slot[2];
+    M = slot[3];
+    Y = slot[4];
+    O = slot[5];
+    G = slot[6];
+    R = slot[7];
+    B = slot[8];
 }
 
 void SeparatePixel(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& O, int32_t& G,
