@@ -1,5 +1,7 @@
 // What runs when the module is loaded and unloaded, in the module's order:
 // each unit's start-up step here, their finalisation in reverse.
+#include "Drivers/Gamut/CIECAM97.h"
+#include "Drivers/Gamut/COLOR_CONVERSIONS.h"
 #include "Drivers/Gamut/GMA_MULTIPOLY_CALC.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/USEGMENT.h"
@@ -11,6 +13,8 @@ namespace {
 struct ModuleLifetime {
     ModuleLifetime() {
         InitGamutGrids();
+        InitCIECAM97Defaults();
+        InitColorConversions();
         InitGmaToolsFrontend();
         InitGcrPresets();
     }
