@@ -1,6 +1,16 @@
 // The print-job exports: one job runs Prepare, Open, StartDoc, pages and rows, EndDoc,
 // Close, Finalize. Until the job pipeline lands each reports "nothing happened".
+#include "Drivers/Plugin/JobExports.h"
+
 #include "zk350/plugin.h"
+
+namespace zk350 {
+
+bool PrintEngineErrorFlag() { return false; }
+std::string QueuePrinterName() { return {}; }
+bool OpenPrinterQueue(const std::string&) { return false; }
+
+}  // namespace zk350
 
 extern "C" {
 

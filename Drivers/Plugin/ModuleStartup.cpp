@@ -1,6 +1,10 @@
 // What runs when the module is loaded and unloaded, in the module's order:
 // each unit's start-up step here, their finalisation in reverse.
+#include "Drivers/Gamut/CIECAM97.h"
+#include "Drivers/Gamut/COLOR_CONVERSIONS.h"
+#include "Drivers/Gamut/GMA_MULTIPOLY_CALC.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/USEGMENT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 
 namespace zk350 {
@@ -8,8 +12,15 @@ namespace {
 
 struct ModuleLifetime {
     ModuleLifetime() {
+        InitGamutGrids();
+        InitCIECAM97Defaults();
+        InitColorConversions();
         InitGmaToolsFrontend();
         InitGcrPresets();
+    }
+    ~ModuleLifetime() {
+        FreePolyTables();
+        FreeGamutGrids();
     }
 };
 

@@ -1,14 +1,15 @@
 // The exports that start and end the module, describe the printer and exchange settings.
 // Each is a boundary: nothing thrown inside may leave it.
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Plugin/JobSettings.h"
+#include "Drivers/Plugin/PluginObject.h"
 #include "Drivers/Plugin/SettingsExchange.h"
 #include "Drivers/Plugin/SettingsPersistence.h"
 #include "Drivers/Print/uprintcontroller.h"
+#include "Drivers/Print/uspoolfile.h"
 #include "Platform/ExportBarrier.h"
 #include "Platform/IniFile.h"
 #include "Platform/ShortString.h"
@@ -20,10 +21,9 @@ namespace {
 void WriteLogIni() {
     // The log ini names where the profile loader lies in this process. It is a private
     // per-user file; the address is written in full width so a 64-bit value is not cut.
-    char address[2 * sizeof(void*) + 1];
-    std::snprintf(address, sizeof address, "%0*llX", static_cast<int>(2 * sizeof(void*)),
-                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&LoadProfile)));
-    WritePrivateProfileString("ADDRESS", "@GMA_LOAD_PROFILE", address, "VESTRELLOG.INI");
+    WritePrivateProfileString("ADDRESS", "@GMA_LOAD_PROFILE",
+                              HexAddress(reinterpret_cast<const void*>(&LoadProfile)),
+                              "VESTRELLOG.INI");
 }
 
 bool LoadStoredSettings() {
@@ -108,7 +108,8 @@ void Get_Plugin_Datatype(int32_t Id, uint8_t* Value) {
 
 ZkBitmap* Get_GMA_Data(int32_t, int32_t, int32_t, int32_t) {
     // Kind 1 needs a loaded profile, kind 2 a preview image; neither exists yet.
-    return nullptr;
+    return Guarded("Get_GMA_Data", static_cast<ZkBitmap*>(nullptr),
+                   [] { return static_cast<ZkBitmap*>(nullptr); });
 }
 
 void Get_GMA_Desc(int32_t, uint8_t* Text) {
@@ -130,9 +131,11 @@ int32_t Force_InkColor(int32_t Arg1, int32_t Arg2, int32_t Arg3) {
     return ForceInkColorStub(Arg1, Arg2, Arg3);
 }
 
-uint8_t Plugin_SpoolPrintJob(const char*) {
-    // Spooling a print file arrives with the spool window.
-    return 0;
+uint8_t Plugin_SpoolPrintJob(const char* FileName) {
+    return Guarded("Plugin_SpoolPrintJob", uint8_t{0}, [&] {
+        const std::string name = FileName ? FileName : "";
+        return static_cast<uint8_t>(SpoolFileToPrinter(name, PluginSettings.QueueIndex) ? 1 : 0);
+    });
 }
 
 int32_t Plugin_CustomEvent(int32_t, int32_t) { return 0; }

@@ -32,13 +32,6 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-std::string HexAddress(const void* address) {
-    char text[2 * sizeof(void*) + 1];
-    std::snprintf(text, sizeof text, "%0*llX", static_cast<int>(2 * sizeof(void*)),
-                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)));
-    return text;
-}
-
 // The file as an absolute canonical path, or "" when there is no regular file of that name.
 // dlopen with a bare name would search the library path instead of the named file.
 std::string CanonicalModulePath(const std::string& fileName) {
@@ -56,6 +49,13 @@ void Resolve(void* handle, const char* name, F& entry) {
 }
 
 }  // namespace
+
+std::string HexAddress(const void* Address) {
+    char text[2 * sizeof(void*) + 1];
+    std::snprintf(text, sizeof text, "%0*llX", static_cast<int>(2 * sizeof(void*)),
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(Address)));
+    return text;
+}
 
 void DebugLog(const std::string& Text) {
     if (!DebugLogEnabled) return;

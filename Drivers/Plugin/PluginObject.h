@@ -62,6 +62,9 @@ public:
 extern TPluginObject PluginObject;
 
 // The debug log: off at start-up. While on, every line is appended to DebugLogFileName.
+// An address in upper-case hexadecimal, as many digits as a pointer has (16 on 64-bit).
+std::string HexAddress(const void* Address);
+
 extern bool DebugLogEnabled;
 extern std::string DebugLogFileName;
 void DebugLog(const std::string& Text);

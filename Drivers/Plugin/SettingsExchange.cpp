@@ -25,33 +25,26 @@ int32_t GetPluginData(void* Buffer) {
     return SettingsBlockSize;
 }
 
-std::optional<int32_t> ParseDecimalInteger(std::string_view Text) {
-    if (!Text.empty() && Text.front() == '+') {
-        Text.remove_prefix(1);
-        if (!Text.empty() && Text.front() == '-') return std::nullopt;
-    }
-    if (Text.empty()) return std::nullopt;
-    int32_t value = 0;
-    const char* end = Text.data() + Text.size();
-    const auto [ptr, ec] = std::from_chars(Text.data(), end, value, 10);
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
-
 namespace {
-std::optional<int64_t> ParseDecimalInteger64(std::string_view Text) {
+// Optional sign and digits only; no spaces, no other bases.
+template <class T>
+std::optional<T> ParseDecimal(std::string_view Text) {
     if (!Text.empty() && Text.front() == '+') {
         Text.remove_prefix(1);
         if (!Text.empty() && Text.front() == '-') return std::nullopt;
     }
     if (Text.empty()) return std::nullopt;
-    int64_t value = 0;
+    T value = 0;
     const char* end = Text.data() + Text.size();
     const auto [ptr, ec] = std::from_chars(Text.data(), end, value, 10);
     if (ec != std::errc() || ptr != end) return std::nullopt;
     return value;
 }
 }  // namespace
+
+std::optional<int32_t> ParseDecimalInteger(std::string_view Text) {
+    return ParseDecimal<int32_t>(Text);
+}
 
 std::optional<float> ParseWholeNumber(std::string_view Text, const QLocale& Locale) {
     QLocale locale = Locale;
@@ -111,7 +104,7 @@ bool SetPluginDatatype(int32_t Id, std::string_view Value, const QLocale& Locale
     }
     case 23: {
         // The loader sends an empty text before unloading: it does not convert.
-        const std::optional<int64_t> v = ParseDecimalInteger64(Value);
+        const std::optional<int64_t> v = ParseDecimal<int64_t>(Value);
         if (!v) return false;
         ApplicationHandle = *v;
         return true;

@@ -1,0 +1,82 @@
+#pragma once
+// The colour appearance model every colour of the module passes through:
+// revised CIECAM97s with a linear adaptation matrix, a compression mirrored
+// about 1 and an analytic inverse. Tristimulus values are relative (Yw = 1).
+
+#include <array>
+#include <cstdint>
+
+namespace zk350 {
+
+// X, Y, Z or R, G, B or J, a, b.
+using TTriple = std::array<double, 3>;
+
+// One viewing condition: the values given to the set-up and everything that
+// depends only on them, so a conversion does only its per-colour steps.
+struct TViewingConditions {
+    int32_t Surround = 3;
+    TTriple White{};
+    double Yb = 0;
+    double LA = 0;
+    double Flare = 0;
+    TTriple FlareWhite{};
+    double C = 0;
+    double Nc = 0;
+    double F = 0;
+    double FlareScale = 0;
+    double FlareScaleInv = 0;
+    TTriple FlareXYZ{};
+    TTriple WhiteRGB{};
+    double D = 0;
+    TTriple WhiteRGBc{};
+    TTriple WhiteRGBp{};
+    double N = 0;
+    double ChromaFactor = 0;
+    double FL = 0;
+    double Nbb = 0;
+    double Ncb = 0;
+    double Z = 0;
+    TTriple WhiteRGBa{};
+    double Aw = 0;
+
+    // Further per-condition factors of the per-colour steps.
+    TTriple Adaptation{};      // D / Rw + 1 - D per channel
+    TTriple AdaptationInv{};   // its reciprocal
+    double FLInv = 0;          // 1 / FL
+    double LightnessExp = 0;   // c z
+    double LightnessExpInv = 0;  // 1 / (c z)
+    double ChromaJExp = 0;     // 0.945 n
+    double AwInv = 0;          // 1 / Aw
+    double NbbInv = 0;         // 1 / Nbb
+    double ChromaScale = 0;    // 0.7487 x ChromaFactor
+    double SaturationScale = 0;  // 50 x 100 x (10/13) x Nc x Ncb
+    double InverseF = 0;       // 3846.1538461538461 x Nc x Ncb
+};
+
+// The three module-wide conditions: source RGB space, paper, display.
+extern TViewingConditions SourceViewing;
+extern TViewingConditions PaperViewing;
+extern TViewingConditions MonitorViewing;
+
+// 1 dark, 2 dim, else 3 average, from the adapting luminance's ratio to a reference.
+int32_t SurroundFromRatio(double LA, double Reference);
+
+// Fills a record. Surround 0 asks for SurroundFromRatio(LA, SurroundReference).
+// A white that the model cannot adapt to (Y not above 0, or a zero adaptation
+// response) is replaced by D50; a flare colour with Y not above 0 by the white.
+void InitViewingConditions(TViewingConditions& VC, int32_t Surround, const TTriple& White,
+                           double Yb, double LA, double SurroundReference, double Flare,
+                           const TTriple& FlareWhite);
+
+// Hue eccentricity e at h degrees (0 <= h < 360), intervals closed at the top.
+double HueEccentricity(double h);
+
+// X, Y, Z -> J, a, b.
+TTriple CAM97sForward(const TViewingConditions& VC, TTriple XYZ);
+// J, a, b -> X, Y, Z.
+TTriple CAM97sInverse(const TViewingConditions& VC, const TTriple& Jab);
+
+// The unit's start-up step: all three conditions D50, Yb 0.2, LA 33, no flare.
+void InitCIECAM97Defaults();
+
+}  // namespace zk350

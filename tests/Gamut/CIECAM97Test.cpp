@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Drivers/Gamut/CIECAM97.h"
+#include "Drivers/Gamut/COLOR_CONVERSIONS.h"
+
+namespace zk350 {
+namespace {
+
+constexpr TTriple kWhite = {0.95, 1.0, 1.09};
+constexpr TTriple kD50 = {0.9642, 1.0, 0.8249};
+
+TViewingConditions Condition(double flare, int32_t surround = 3, double Yb = 0.2,
+                             TTriple white = kWhite, TTriple flareWhite = kWhite) {
+    TViewingConditions vc;
+    InitViewingConditions(vc, surround, white, Yb, 80, 0, flare, flareWhite);
+    return vc;
+}
+
+void ExpectTriple(const TTriple& got, const TTriple& want, double tol, const char* what) {
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tol) << what << " component " << i;
+}
+
+TEST(CIECAM97, ForwardValuesUnderTheExampleCondition) {
+    struct Case {
+        const char* what;
+        double flare;
+        TTriple xyz;
+        TTriple jab;
+        double tol;
+    } cases[] = {
+        {"white with incomplete adaptation", 0.01, kWhite, {100, -0.513, -0.308}, 5e-4},
+        {"black with flare", 0.01, {0, 0, 0}, {4.774, -0.155, -0.093}, 5e-4},
+        {"black without flare", 0.0, {0, 0, 0}, {0, 0, 0}, 0.0},
+    };
+    for (const Case& c : cases) ExpectTriple(CAM97sForward(Condition(c.flare), c.xyz), c.jab, c.tol, c.what);
+    EXPECT_NEAR(CAM97sForward(Condition(0.01), kWhite)[0], 100.0, 1e-12);
+    EXPECT_EQ(CAM97sForward(Condition(0.0), kWhite)[0], 100.0);
+}
+
+TEST(CIECAM97, InverseOfTheWhiteLightnessIsNotTheWhite) {
+    const TViewingConditions vc = Condition(0.01);
+    const TTriple xyz = CAM97sInverse(vc, {100, 0, 0});
+    EXPECT_GT(std::fabs(xyz[0] - kWhite[0]) + std::fabs(xyz[2] - kWhite[2]), 1e-4);
+    ExpectTriple(CAM97sForward(vc, xyz), {100, 0, 0}, 1e-9, "J100 point");
+}
+
+TEST(CIECAM97, InverseTreatsJZeroAsJ001) {
+    const TViewingConditions vc = Condition(0.01);
+    for (const TTriple& ab : {TTriple{0, 0, 0}, TTriple{0, 3, -2}}) {
+        EXPECT_EQ(CAM97sInverse(vc, {0, ab[1], ab[2]}), CAM97sInverse(vc, {0.01, ab[1], ab[2]}));
+        EXPECT_EQ(CAM97sInverse(vc, {-5, ab[1], ab[2]}), CAM97sInverse(vc, {0.01, ab[1], ab[2]}));
+    }
+}
+
+TEST(CIECAM97, HueEccentricityTable) {
+    struct Case {
+        double h, e;
+    } cases[] = {
+        {0, 0.8565},       {20.14, 0.8},       {90, 0.7},       {164.25, 1.0},
+        {237.53, 1.2},     {359.999999, 0.8565}, {360, 0.8565}, {10.07, (0.8565 + 0.8) / 2},
+        {55.07, 0.75},     {127.125, 0.85},    {200.89, 1.1},   {298.765, (1.2 + 0.8565) / 2},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(HueEccentricity(c.h), c.e, 1e-7) << "h = " << c.h;
+}
+
+TEST(CIECAM97, SurroundTableAndAutomaticChoice) {
+    struct Row {
+        int32_t surround;
+        double c, Nc, F;
+    } rows[] = {{1, 0.525, 0.8, 0.9}, {2, 0.59, 0.95, 0.9}, {3, 0.69, 1.0, 1.0},
+                {4, 0.41, 0.8, 0.9},  {5, 0.69, 1.0, 1.0},  {-1, 0.69, 1.0, 1.0}};
+    for (const Row& r : rows) {
+        const TViewingConditions vc = Condition(0.01, r.surround);
+        EXPECT_EQ(vc.C, r.c) << r.surround;
+        EXPECT_EQ(vc.Nc, r.Nc) << r.surround;
+        EXPECT_EQ(vc.F, r.F) << r.surround;
+    }
+    EXPECT_EQ(CAM97sForward(Condition(0.01, 5), {0.3, 0.2, 0.1}),
+              CAM97sForward(Condition(0.01, 3), {0.3, 0.2, 0.1}));
+
+    struct Ratio {
+        double LA, reference;
+        int32_t surround;
+    } ratios[] = {{0, 0, 3}, {1e-11, 5, 3}, {1, 200, 1}, {1.99, 200, 1},
+                  {2, 200, 2}, {10, 100, 2}, {20, 100, 3}, {80, 20, 3}};
+    for (const Ratio& r : ratios)
+        EXPECT_EQ(SurroundFromRatio(r.LA, r.reference), r.surround) << r.LA << " / " << r.reference;
+    TViewingConditions vc;
+    InitViewingConditions(vc, 0, kWhite, 0.2, 1, 200, 0, kWhite);
+    EXPECT_EQ(vc.Surround, 1);
+}
+
+TEST(CIECAM97, BackgroundLuminanceFloor) {
+    EXPECT_EQ(Condition(0.01, 3, 0.0).Yb, 0.005);
+    EXPECT_EQ(Condition(0.01, 3, 0.0).N, 0.005);
+    EXPECT_EQ(Condition(0.01, 3, -1.0).N, 0.005);
+    EXPECT_EQ(Condition(0.01, 3, 0.3).Yb, 0.3);
+}
+
+TEST(CIECAM97, DefaultsAtStartUp) {
+    InitCIECAM97Defaults();
+    for (const TViewingConditions* vc : {&SourceViewing, &PaperViewing, &MonitorViewing}) {
+        EXPECT_EQ(vc->White, kD50);
+        EXPECT_EQ(vc->FlareWhite, kD50);
+        EXPECT_EQ(vc->LA, 33);
+        EXPECT_EQ(vc->Flare, 0);
+        EXPECT_EQ(vc->Yb, 0.2);
+        EXPECT_EQ(vc->Surround, 3);
+    }
+}
+
+// Forward then inverse over a dense sample of the RGB cube, under the
+// conditions the module uses.
+TEST(CIECAM97, RoundTripOverTheRgbCube) {
+    TViewingConditions monitor;
+    InitViewingConditions(monitor, 3, {0.95, 1.0, 1.089}, 0.2, 80, 0, 0.01, {0.95, 1.0, 1.089});
+    const TViewingConditions* conditions[] = {&SourceViewing, &PaperViewing, &monitor};
+    int checked = 0;
+    for (const TViewingConditions* vc : conditions) {
+        double worst = 0;
+        for (int r = 0; r <= 255; r += 5)
+            for (int g = 0; g <= 255; g += 5)
+                for (int b = 0; b <= 255; b += 5) {
+                    double X, Y, Z;
+                    RGBToXYZ(r, g, b, X, Y, Z);
+                    const TTriple jab = CAM97sForward(*vc, {X, Y, Z});
+                    if (jab[0] < 0.01) continue;
+                    const TTriple back = CAM97sInverse(*vc, jab);
+                    worst = std::max({worst, std::fabs(back[0] - X), std::fabs(back[1] - Y),
+                                      std::fabs(back[2] - Z)});
+                    ++checked;
+                }
+        EXPECT_LE(worst, 1e-12);
+    }
+    EXPECT_GT(checked, 3 * 50 * 50 * 50);
+}
+
+// Values from files that would divide by zero get stand-ins (D50 for the
+// white, the white for the flare colour) and give finite results.
+TEST(CIECAM97, UnusableWhitesGetStandIns) {
+    struct Case {
+        const char* what;
+        TTriple white, flareWhite;
+        TTriple expectWhite, expectFlareWhite;
+    } cases[] = {
+        {"white Y = 0", {0.95, 0.0, 1.09}, kWhite, kD50, kWhite},
+        {"white not a number", {NAN, 1.0, 1.09}, kWhite, kD50, kWhite},
+        {"white with a zero adaptation response", {0.3372 / 0.8562 * -1.0 + 0.1934 / 0.8562, 1.0, 1.0},
+         kWhite, kD50, kWhite},
+        {"flare white Y = 0", kWhite, {0.95, 0.0, 1.09}, kWhite, kWhite},
+        {"flare white Y < 0", kWhite, {0.95, -1.0, 1.09}, kWhite, kWhite},
+    };
+    for (const Case& c : cases) {
+        const TViewingConditions vc = Condition(0.01, 3, 0.2, c.white, c.flareWhite);
+        EXPECT_EQ(vc.White, c.expectWhite) << c.what;
+        EXPECT_EQ(vc.FlareWhite, c.expectFlareWhite) << c.what;
+        const TTriple jab = CAM97sForward(vc, {0.3, 0.4, 0.2});
+        const TTriple xyz = CAM97sInverse(vc, jab);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(std::isfinite(jab[i])) << c.what;
+            EXPECT_NEAR(xyz[i], (TTriple{0.3, 0.4, 0.2})[i], 1e-12) << c.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zk350
