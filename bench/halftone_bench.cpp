@@ -50,7 +50,7 @@ void BM_HalftoneRow(benchmark::State& state) {
     LoadHalftoneScreen(method);
     BuildLevelTables(method, levels, levels * roles.tableB);
     BuildNoiseTable(5);
-    const TDitherRoutine dither = method == 0 ? DiffuseRow : ScreenRow;
+    const TDitherRowFunction dither = method == 0 ? DiffuseRow : ScreenRow;
 
     // A source row of smooth ramps and noise, as separated ink rows look.
     std::vector<uint8_t> source(kWidth + 8, 255);

@@ -90,7 +90,7 @@ bool SelectChannelScreen(int channel);
 // The common dither signature. src and dst may be the same plane. err needs
 // width + 2 entries and is read by `DiffuseRow` only; direction is read by
 // `DiffuseRow` only, the steps (angle x 65536) by `ScreenRow` only.
-using TDitherRoutine = void (*)(const uint8_t* src, uint8_t* dst, int32_t* err,
+using TDitherRowFunction = void (*)(const uint8_t* src, uint8_t* dst, int32_t* err,
                                 int32_t direction, int32_t cosStep, int32_t sinStep,
                                 int32_t width);
 void DiffuseRow(const uint8_t* src, uint8_t* dst, int32_t* err, int32_t direction,
