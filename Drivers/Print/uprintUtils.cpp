@@ -1,7 +1,12 @@
 #include "Drivers/Print/uprintUtils.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstring>
 #include <random>
 #include <stdexcept>
@@ -415,40 +420,149 @@ struct TTableExtent {
     }
 };
 
-// Per input byte: the fraction in bits 0..15 and the darker level in bits
-// 16..31; an input whose fraction is above 253 gets a fraction no threshold
-// and noise can reach and level 1, so it always gives level 0 (no dot).
+// Per input byte: the fraction in bits 0..15 (signed) and the darker level
+// in bits 16..31; an input whose fraction is above 253 gets a fraction no
+// threshold and noise can reach and level 1, so it always gives level 0.
+// Not usable for hand-filled tables beyond 16-bit values or noise beyond
+// +-16384; those take the plain steps.
 struct TScreenLookup {
     int32_t entry[256];
-    explicit TScreenLookup(const TLevelTable& levels) {
+    bool usable = true;
+    TScreenLookup(const TLevelTable& levels, const int32_t* noise) {
         for (int i = 0; i < 256; ++i) {
             const int32_t f = levels.LevelValue[i];
             const int32_t c = levels.LevelCode[i];
-            entry[i] = f > 253 ? (1 << 16) | 0x7FFF
-                               : static_cast<int32_t>((static_cast<uint32_t>(c) << 16) |
-                                                      static_cast<uint32_t>(f & 0xFFFF));
+            if (f > 253) {
+                entry[i] = (1 << 16) | 0x7FFF;
+                continue;
+            }
+            if (f < INT16_MIN || c < INT16_MIN || c > INT16_MAX) usable = false;
+            entry[i] = static_cast<int32_t>((static_cast<uint32_t>(c) << 16) |
+                                            (static_cast<uint32_t>(f) & 0xFFFFu));
         }
+        for (int j = 0; j < 256; ++j)
+            if (noise[j] < -16384 || noise[j] > 16384) usable = false;
     }
+    static int32_t Fraction(int32_t e) { return static_cast<int16_t>(e & 0xFFFF); }
+    static int32_t Level(int32_t e) { return e >> 16; }
 };
 
+// Pixels x0..width-1; u and v are the coordinates before pixel x0.
 template <class ExtentA, class ExtentB>
-void ScreenPixels(const uint8_t* src, uint8_t* dst, int width, uint32_t u, uint32_t v,
+void ScreenPixels(const uint8_t* src, uint8_t* dst, int x0, int width, uint32_t u, uint32_t v,
                   uint32_t du, uint32_t dv, const uint8_t* matrix, ExtentA modA, ExtentB modB,
                   const TScreenLookup& lookup, const int32_t* noise) {
-    for (int x = 0; x < width; ++x) {
+    for (int x = x0; x < width; ++x) {
         u += du;
         v -= dv;
         const uint32_t a = modA(u >> 16);
         const uint32_t b = modB(v >> 16);
         const int32_t entry = lookup.entry[src[x]];
-        const int32_t f = entry & 0xFFFF;
-        const int32_t c = entry >> 16;
         const int32_t t = matrix[a * kScreenSide + b];
-        dst[x] = static_cast<uint8_t>(c - (f + noise[x & 255] > t ? 1 : 0));
+        dst[x] = static_cast<uint8_t>(TScreenLookup::Level(entry) -
+                                      (TScreenLookup::Fraction(entry) + noise[x & 255] > t));
+    }
+}
+
+// The steps as they stand, for tables the lookup cannot pack.
+void ScreenPlain(const uint8_t* src, uint8_t* dst, int width, uint32_t u, uint32_t v,
+                 uint32_t du, uint32_t dv, const THalftoneState& s, const int32_t* noise) {
+    const TLevelTable& levels = s.Active();
+    const auto w = static_cast<uint32_t>(s.ScreenWidth);
+    const auto h = static_cast<uint32_t>(s.ScreenHeight);
+    for (int x = 0; x < width; ++x) {
+        u += du;
+        v -= dv;
+        const uint32_t a = (u >> 16) % w;
+        const uint32_t b = (v >> 16) % h;
+        const int32_t f = levels.LevelValue[src[x]];
+        const int32_t c = levels.LevelCode[src[x]];
+        int32_t level = 0;
+        if (f <= 253) level = f + noise[x & 255] > s.ScreenMatrix[a * kScreenSide + b] ? c - 1 : c;
+        dst[x] = static_cast<uint8_t>(level);
     }
 }
 
 bool IsPowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+#if defined(__x86_64__)
+#define ZK350_SCREEN_AVX2 1
+
+__attribute__((target("avx2"))) inline __m256i ModExtent(__m256i c, bool mask, uint32_t extent,
+                                                          __m256 inverse) {
+    const __m256i e = _mm256_set1_epi32(static_cast<int32_t>(extent));
+    if (mask) return _mm256_and_si256(c, _mm256_sub_epi32(e, _mm256_set1_epi32(1)));
+    // The float quotient of a 16-bit coordinate is off by at most one.
+    const __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(c), inverse));
+    __m256i r = _mm256_sub_epi32(c, _mm256_mullo_epi32(q, e));
+    r = _mm256_add_epi32(r, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), r), e));
+    r = _mm256_sub_epi32(
+        r, _mm256_and_si256(_mm256_cmpgt_epi32(r, _mm256_sub_epi32(e, _mm256_set1_epi32(1))), e));
+    return r;
+}
+
+// Eight pixels a step; returns how many pixels were done.
+__attribute__((target("avx2"))) int ScreenPixelsAvx2(const uint8_t* src, uint8_t* dst, int width,
+                                                     uint32_t u, uint32_t v, uint32_t du,
+                                                     uint32_t dv, const uint8_t* matrix,
+                                                     uint32_t w, uint32_t h,
+                                                     const TScreenLookup& lookup,
+                                                     const int32_t* noise) {
+    const __m256i lane = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
+    __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)),
+                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(du))));
+    __m256i V = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)),
+                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(dv))));
+    const __m256i stepU = _mm256_set1_epi32(static_cast<int32_t>(8 * du));
+    const __m256i stepV = _mm256_set1_epi32(static_cast<int32_t>(8 * dv));
+    const bool maskW = IsPowerOfTwo(static_cast<int32_t>(w));
+    const bool maskH = IsPowerOfTwo(static_cast<int32_t>(h));
+    const __m256 inverseW = _mm256_set1_ps(1.0f / static_cast<float>(w));
+    const __m256 inverseH = _mm256_set1_ps(1.0f / static_cast<float>(h));
+    const __m256i wordMask = _mm256_set1_epi32(~3);
+    const __m256i three = _mm256_set1_epi32(3);
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i lowBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                              -1, -1, 0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1,
+                                              -1, -1, -1, -1);
+    const auto* words = reinterpret_cast<const int*>(matrix);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i a = ModExtent(_mm256_srli_epi32(U, 16), maskW, w, inverseW);
+        const __m256i b = ModExtent(_mm256_srli_epi32(V, 16), maskH, h, inverseH);
+        const __m256i index = _mm256_or_si256(_mm256_slli_epi32(a, 8), b);
+        // Whole aligned words, so no read passes the 65536-byte matrix.
+        const __m256i word = _mm256_i32gather_epi32(
+            reinterpret_cast<const int*>(reinterpret_cast<const uint8_t*>(words)),
+            _mm256_and_si256(index, wordMask), 1);
+        const __m256i t = _mm256_and_si256(
+            _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(index, three), 3)),
+            byteMask);
+        const __m256i source = _mm256_cvtepu8_epi32(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x)));
+        const __m256i entry = _mm256_i32gather_epi32(lookup.entry, source, 4);
+        const __m256i f = _mm256_srai_epi32(_mm256_slli_epi32(entry, 16), 16);
+        const __m256i c = _mm256_srai_epi32(entry, 16);
+        const __m256i n =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noise + (x & 255)));
+        const __m256i level =
+            _mm256_add_epi32(c, _mm256_cmpgt_epi32(_mm256_add_epi32(f, n), t));
+        const __m256i bytes = _mm256_shuffle_epi8(level, lowBytes);
+        const auto low = static_cast<uint32_t>(_mm256_cvtsi256_si32(bytes));
+        const auto high = static_cast<uint32_t>(_mm256_extract_epi32(bytes, 4));
+        std::memcpy(dst + x, &low, 4);
+        std::memcpy(dst + x + 4, &high, 4);
+        U = _mm256_add_epi32(U, stepU);
+        V = _mm256_sub_epi32(V, stepV);
+    }
+    return x;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 
 }  // namespace
 
@@ -462,20 +576,30 @@ void ScreenRow(const uint8_t* src, uint8_t* dst, int32_t* /*err*/, int32_t /*dir
     const auto dv = static_cast<uint32_t>(sinStep);
 
     // Pixel x draws noise entry (k + 1 + x) mod 256.
-    int32_t noise[256];
+    alignas(32) int32_t noise[256];
     for (int j = 0; j < 256; ++j) noise[j] = s.NoiseTable[(k + 1 + j) & 255u];
-    const TScreenLookup lookup(s.Active());
+    const TScreenLookup lookup(s.Active(), noise);
+    const uint32_t u = s.ScreenU;
+    const uint32_t v = s.ScreenV;
+    if (!lookup.usable) {
+        ScreenPlain(src, dst, width, u, v, du, dv, s, noise);
+        return;
+    }
     const auto w = static_cast<uint32_t>(s.ScreenWidth);
     const auto h = static_cast<uint32_t>(s.ScreenHeight);
     const uint8_t* m = s.ScreenMatrix;
-    const uint32_t u = s.ScreenU;
-    const uint32_t v = s.ScreenV;
+    int done = 0;
+#ifdef ZK350_SCREEN_AVX2
+    if (HasAvx2()) done = ScreenPixelsAvx2(src, dst, width, u, v, du, dv, m, w, h, lookup, noise);
+#endif
+    const uint32_t uRest = u + static_cast<uint32_t>(done) * du;
+    const uint32_t vRest = v - static_cast<uint32_t>(done) * dv;
     if (IsPowerOfTwo(s.ScreenWidth) && IsPowerOfTwo(s.ScreenHeight))
-        ScreenPixels(src, dst, width, u, v, du, dv, m, TMaskExtent(w), TMaskExtent(h), lookup,
-                     noise);
+        ScreenPixels(src, dst, done, width, uRest, vRest, du, dv, m, TMaskExtent(w),
+                     TMaskExtent(h), lookup, noise);
     else
-        ScreenPixels(src, dst, width, u, v, du, dv, m, TTableExtent(w), TTableExtent(h),
-                     lookup, noise);
+        ScreenPixels(src, dst, done, width, uRest, vRest, du, dv, m, TTableExtent(w),
+                     TTableExtent(h), lookup, noise);
 }
 
 // ---------------------------------------------------------------------------

@@ -514,6 +514,59 @@ TEST(HalftoneScreen, DirectionIgnoredAndNoiseZeroDeterministic) {
     EXPECT_EQ(a, b);
 }
 
+// Screened rows of many kinds against the rule applied pixel by pixel:
+// angles in every quadrant, extents with and without a power of two, widths
+// around the eight-pixel steps, noise, and 1 to 9 levels.
+TEST(HalftoneScreen, MatchesThePixelRule) {
+    std::mt19937 rng(11);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    TChannelScreen& slot = Halftone().ChannelScreens[0];
+    slot.Thresholds = std::make_unique<uint8_t[]>(kScreenBytes);  // no spare bytes
+    for (size_t i = 0; i < kScreenBytes; ++i) slot.Thresholds[i] = static_cast<uint8_t>(any(0, 255));
+    const int extents[] = {1, 2, 3, 8, 16, 100, 120, 128, 255, 256};
+    for (int round = 0; round < 400; ++round) {
+        slot.Width = extents[any(0, 9)];
+        slot.Height = extents[any(0, 9)];
+        ASSERT_TRUE(SelectChannelScreen(0));
+        BuildNoiseTable(any(0, 3) == 0 ? 0 : any(1, 128));
+        BuildLevelTables(1, any(1, 9), 1);
+        if (round % 10 == 9) {  // hand-filled beyond what the fast lookup packs
+            Halftone().LevelTableA.LevelValue[any(0, 255)] = -40000;
+            Halftone().LevelTableA.LevelCode[any(0, 255)] = 70000;
+        }
+        const int width = std::vector<int>{1, 7, 8, 9, 15, 16, 17, 64, 333}[any(0, 8)];
+        const int32_t cosStep = any(0, 1) ? any(0, 65536) : any(-300000, 300000);
+        const int32_t sinStep = any(0, 1) ? any(0, 65536) : any(-300000, 300000);
+        const auto u0 = static_cast<uint32_t>(rng());
+        const auto v0 = static_cast<uint32_t>(rng());
+        std::vector<uint8_t> plane(width + 8);
+        for (int x = 0; x < width; ++x) plane[x] = static_cast<uint8_t>(any(0, 255));
+        const std::vector<uint8_t> source = plane;
+        Halftone().ScreenU = u0;
+        Halftone().ScreenV = v0;
+        TNoiseRandom copy = Halftone().Random;
+        uint32_t k = copy.Below(256);
+        ScreenRow(plane.data(), plane.data(), nullptr, 1, cosStep, sinStep, width);
+
+        const THalftoneState& s = Halftone();
+        const uint32_t vEnd = v0 + static_cast<uint32_t>(width) * static_cast<uint32_t>(sinStep);
+        ASSERT_EQ(s.ScreenV, vEnd);
+        uint32_t u = u0, v = vEnd;
+        for (int x = 0; x < width; ++x) {
+            k = (k + 1) % 256;
+            u += static_cast<uint32_t>(cosStep);
+            v -= static_cast<uint32_t>(sinStep);
+            const uint32_t a = (u >> 16) % static_cast<uint32_t>(s.ScreenWidth);
+            const uint32_t b = (v >> 16) % static_cast<uint32_t>(s.ScreenHeight);
+            const int f = s.LevelTableA.LevelValue[source[x]];
+            const int c = s.LevelTableA.LevelCode[source[x]];
+            const int expected =
+                f > 253 ? 0 : (f + s.NoiseTable[k] > s.ScreenMatrix[a * 256 + b] ? c - 1 : c);
+            ASSERT_EQ(plane[x], expected) << "round " << round << " x " << x;
+        }
+    }
+}
+
 TEST(HalftoneScreen, ChannelScreenSelection) {
     BuildNoiseTable(0);
     BuildLevelTables(1, 1, 1);
