@@ -562,7 +562,7 @@ TEST(HalftoneScreen, MatchesThePixelRule) {
             const int c = s.LevelTableA.LevelCode[source[x]];
             const int expected =
                 f > 253 ? 0 : (f + s.NoiseTable[k] > s.ScreenMatrix[a * 256 + b] ? c - 1 : c);
-            ASSERT_EQ(plane[x], expected) << "round " << round << " x " << x;
+            ASSERT_EQ(plane[x], static_cast<uint8_t>(expected)) << "round " << round << " x " << x;
         }
     }
 }
