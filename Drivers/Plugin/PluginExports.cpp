@@ -1,39 +1,143 @@
-// The 32 exports. Each is a boundary: nothing thrown inside may leave it.
+// The exports that start and end the module, describe the printer and exchange settings.
+// Each is a boundary: nothing thrown inside may leave it.
+#include <cstring>
+#include <string>
+
+#include "Drivers/Gamut/ULUT.h"
+#include "Drivers/Plugin/JobSettings.h"
+#include "Drivers/Plugin/PluginObject.h"
+#include "Drivers/Plugin/SettingsExchange.h"
+#include "Drivers/Plugin/SettingsPersistence.h"
+#include "Drivers/Print/uprintcontroller.h"
+#include "Drivers/Print/uspoolfile.h"
+#include "Platform/ExportBarrier.h"
+#include "Platform/IniFile.h"
+#include "Platform/ShortString.h"
 #include "zk350/plugin.h"
+
+namespace zk350 {
+namespace {
+
+void WriteLogIni() {
+    // The log ini names where the profile loader lies in this process. It is a private
+    // per-user file; the address is written in full width so a 64-bit value is not cut.
+    WritePrivateProfileString("ADDRESS", "@GMA_LOAD_PROFILE",
+                              HexAddress(reinterpret_cast<const void*>(&LoadProfile)),
+                              "VESTRELLOG.INI");
+}
+
+bool LoadStoredSettings() {
+    // A damaged store reads as no block: the defaults take its place.
+    try {
+        return LoadSettingsFromRegistry();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void InitializePluginState() {
+    try {
+        WriteLogIni();
+    } catch (...) {
+        // The log ini is informational; the module starts without it.
+    }
+    if (!LoadStoredSettings()) {
+        ResetSettingsToDefaults();
+        SaveSettingsToRegistry();
+    }
+}
+
+void FinalizePluginState() {
+    // Profile and preview state arrive with the profile unit; nothing is held before it.
+}
+
+}  // namespace zk350
+
+using namespace zk350;
 
 extern "C" {
 
-void Query_Printer(TPrinterDescription*) {}
-void Initialize_Plugin(void) {}
-void Plugin_Load_Profile(void) {}
-void Plugin_Free_Profile(void) {}
-void Set_Plugin_Preview(ZkBitmap*) {}
-void Finalize_Plugin(void) {}
-void Set_Plugin_Data(const void*, int32_t) {}
-int32_t Get_Plugin_Data(void*) { return 2248; }
-uint8_t Choose_Plugin_Data(int32_t) { return 0; }
-uint8_t Set_Plugin_Datatype(int32_t, const uint8_t*) { return 1; }
-void Get_Plugin_Datatype(int32_t, uint8_t* Value) { if (Value) Value[0] = 0; }
-ZkBitmap* Get_GMA_Data(int32_t, int32_t, int32_t, int32_t) { return nullptr; }
-void Get_GMA_Desc(int32_t, uint8_t*) {}
-void Get_Plugin_Settings(TJobSettings*) {}
-uint8_t Plugin_Rip_BMP(ZkBitmap*, int32_t, const int32_t*, uint8_t, const uint8_t*, const uint8_t*) { return 0; }
-uint8_t Prepare_PrintJob(int32_t, int32_t, int32_t, int32_t, int32_t, const uint8_t*) { return 1; }
-void Finalize_PrintJob(void) {}
-void Insert_SpotColor(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-int32_t Force_InkColor(int32_t, int32_t, int32_t) { return 0; }
-uint8_t Plugin_SpoolPrintJob(const char*) { return 0; }
-uint8_t Plugin_OpenPrinter(void) { return 1; }
-uint8_t Plugin_StartDoc(const uint8_t*) { return 0; }
-int32_t Plugin_StartPage(int32_t) { return 0; }
-int32_t Plugin_StartCut(void) { return 0; }
-void Plugin_EndCut(void) {}
-void Plugin_EndPage(void) {}
-void Plugin_EndDoc(void) {}
-void Plugin_ClosePrinter(void) {}
-uint8_t Plugin_PrintRow(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t, int32_t, int32_t) { return 1; }
-int32_t Plugin_PrintVector(int32_t, double, double) { return 0; }
-int32_t Plugin_Status(void) { return 0; }
+void Query_Printer(TPrinterDescription* Description) {
+    Guarded("Query_Printer", [&] { FillPrinterDescription(Description); });
+}
+
+void Initialize_Plugin(void) {
+    Guarded("Initialize_Plugin", [] { InitializePluginState(); });
+}
+
+void Plugin_Load_Profile(void) {
+    Guarded("Plugin_Load_Profile", [] {});
+}
+
+void Plugin_Free_Profile(void) {
+    Guarded("Plugin_Free_Profile", [] {});
+}
+
+void Set_Plugin_Preview(ZkBitmap*) {
+    Guarded("Set_Plugin_Preview", [] {});
+}
+
+void Finalize_Plugin(void) {
+    Guarded("Finalize_Plugin", [] { FinalizePluginState(); });
+}
+
+void Set_Plugin_Data(const void* Buffer, int32_t Size) {
+    Guarded("Set_Plugin_Data", [&] { SetPluginData(Buffer, Size); });
+}
+
+int32_t Get_Plugin_Data(void* Buffer) {
+    return Guarded("Get_Plugin_Data", int32_t{0}, [&] { return GetPluginData(Buffer); });
+}
+
+uint8_t Set_Plugin_Datatype(int32_t Id, const uint8_t* Value) {
+    // The one export of the exchange that reports its own failures: false, value unchanged.
+    try {
+        return SetPluginDatatype(Id, Value ? ReadShortString(Value, 255) : std::string()) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void Get_Plugin_Datatype(int32_t Id, uint8_t* Value) {
+    if (!Value) return;
+    WriteShortString(Value, 255, "");
+    Guarded("Get_Plugin_Datatype", [&] { WriteShortString(Value, 255, GetPluginDatatype(Id)); });
+}
+
+ZkBitmap* Get_GMA_Data(int32_t, int32_t, int32_t, int32_t) {
+    // Kind 1 needs a loaded profile, kind 2 a preview image; neither exists yet.
+    return Guarded("Get_GMA_Data", static_cast<ZkBitmap*>(nullptr),
+                   [] { return static_cast<ZkBitmap*>(nullptr); });
+}
+
+void Get_GMA_Desc(int32_t, uint8_t* Text) {
+    static constexpr char desc[] = "Not implimented yet";
+    static_assert(sizeof desc == 20);  // length byte and 19 characters fill the 20 bytes
+    if (!Text) return;
+    Text[0] = static_cast<uint8_t>(sizeof desc - 1);
+    std::memcpy(Text + 1, desc, sizeof desc - 1);
+}
+
+void Get_Plugin_Settings(TJobSettings* Job) {
+    Guarded("Get_Plugin_Settings", [&] {
+        BuildJobSettings();
+        if (Job) std::memcpy(Job, &JobSettings, sizeof JobSettings);
+    });
+}
+
+int32_t Force_InkColor(int32_t Arg1, int32_t Arg2, int32_t Arg3) {
+    return ForceInkColorStub(Arg1, Arg2, Arg3);
+}
+
+uint8_t Plugin_SpoolPrintJob(const char* FileName) {
+    return Guarded("Plugin_SpoolPrintJob", uint8_t{0}, [&] {
+        const std::string name = FileName ? FileName : "";
+        return static_cast<uint8_t>(SpoolFileToPrinter(name, PluginSettings.QueueIndex) ? 1 : 0);
+    });
+}
+
 int32_t Plugin_CustomEvent(int32_t, int32_t) { return 0; }
 
 }  // extern "C"

@@ -1,0 +1,132 @@
+// The print status window Tprintstatusform and the small widgets it shows.
+#pragma once
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "Drivers/Plugin/StatusWindow.h"
+
+namespace zk350 {
+
+// A picture shown at its own size from the top left corner.
+class TStatusImage : public QWidget {
+public:
+    explicit TStatusImage(QWidget* parent = nullptr) : QWidget(parent) {}
+    QImage Picture;
+    void SetPicture(QImage image);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// A bar or needle gauge showing 0..100.
+class TGauge : public QWidget {
+public:
+    enum class Kind { Bar, Needle };
+    TGauge(Kind kind, QColor color, QWidget* parent = nullptr)
+        : QWidget(parent), kind_(kind), color_(color) {}
+    int Progress() const { return progress_; }
+    void SetProgress(int p);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Kind kind_;
+    QColor color_;
+    int progress_ = 0;
+};
+
+// A small animation that runs while the job runs.
+class TAnimatedPicture : public QWidget {
+public:
+    explicit TAnimatedPicture(QWidget* parent = nullptr);
+    void Start();
+    void Stop();
+    bool Running() const { return timer_.isActive(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QTimer timer_;
+    int frame_ = 0;
+};
+
+// A paint box that draws the ink-usage graph picture.
+class TPaintBox : public QWidget {
+public:
+    explicit TPaintBox(QWidget* parent = nullptr) : QWidget(parent) {}
+    const QImage* Source = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+class Tprintstatusform : public QWidget {
+public:
+    Tprintstatusform();
+    ~Tprintstatusform() override;
+
+    // Controls that the behaviour uses.
+    QToolButton* dabort;
+    int dabortTag = 0;
+    QToolButton* dpause;
+    QToolButton* SpeedButton2;
+    TAnimatedPicture* gifani;
+    QLabel* imageError;
+    QLabel* label_stage;
+    QProgressBar* ProgressBar1;
+    QLabel *Label4, *label_printername, *Label6, *label_printerdesc;
+    QTabWidget* PageControl1;
+    QLabel *label_jobname, *label_pageno, *label_elapsed, *label_remaining, *label_totaltime,
+        *label_sent, *label_totalsize, *label_scanline, *label_res, *label_jobsize,
+        *label_throughput, *label_speed;
+    TGauge* Gauge2;
+    QToolButton* SpeedButton3;
+    TStatusImage* imagePreview;
+    QFrame *Shape4, *Shape5;
+    TGauge* Gauge1;
+    TStatusImage* imagesep;
+    QFrame *Shape6, *Shape7, *Shape10;
+    std::array<QRadioButton*, 8> RadioButtons;  // RadioButton1 .. RadioButton8
+    QCheckBox* CGRAYSCALE;
+    QLabel* Label18;
+    std::array<TGauge*, 8> Gauges;  // gauge_C, _M, _Y, _K, _O, _G, _R, _B
+    std::array<QLabel*, 8> CoverageLabels;  // label_Cp, mp, yp, kp, op, gp, Rp, BP
+    QCheckBox* CheckBox1;
+    TStatusImage* imagegraph;
+    TPaintBox* PaintBox1;
+    QStatusBar* StatusBar1;
+    QLabel* StatusPanel0;
+
+    void ShowSeparation();
+    void SpeedButton2Click();
+    void dabortClick();
+    void dpauseClick();
+    void SpeedButton3Click();
+    // Releases Pause when the window goes away.
+    void FormClose();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+};
+
+}  // namespace zk350

@@ -1,0 +1,50 @@
+#include "Drivers/Plugin/SettingsPersistence.h"
+
+#include <cstring>
+#include <vector>
+
+#include "Drivers/Gamut/ULUT.h"
+#include "Drivers/Gamut/uBlackgen.h"
+#include "Drivers/Print/uprintcontroller.h"
+#include "Platform/Paths.h"
+#include "Platform/Registry.h"
+#include "Platform/ShortString.h"
+
+namespace zk350 {
+
+std::string CompleteProfilePath(const std::string& Path) {
+    if (Path.empty() || HasFolderPart(Path)) return Path;
+    return HostFolder() + "Profiles/" + Path;
+}
+
+bool LoadSettingsFromRegistry() {
+    size_t count = 0;
+    const std::optional<std::vector<uint8_t>> stored =
+        Registry::ReadBinary(SettingsRegistryKey, SettingsValueName);
+    // An oversized value counts as missing; a short one still overwrites the start.
+    if (stored && stored->size() <= sizeof(TPluginSettings)) {
+        count = stored->size();
+        if (count > 0) std::memcpy(&PluginSettings, stored->data(), count);
+    }
+    const std::string profile = ReadShortString(PluginSettings.ProfilePath);
+    if (!profile.empty() && !HasFolderPart(profile))
+        WriteShortString(PluginSettings.ProfilePath, CompleteProfilePath(profile));
+    return count == sizeof(TPluginSettings);
+}
+
+void SaveSettingsToRegistry() {
+    Registry::WriteBinary(SettingsRegistryKey, SettingsValueName, &PluginSettings,
+                          sizeof(TPluginSettings));
+}
+
+void ResetSettingsToDefaults() {
+    WriteShortString(PluginSettings.ProfilePath, "");
+    ResetGcr();
+    PluginSettings.Gcr = CurrentGcr;
+    LoadGMAForIntent(PluginSettings.Gma, 0);
+    PluginSettings.DitherType = 0;
+    PluginSettings.NoiseAmount = 5;
+    SetPrinterDefaults(PluginSettings);
+}
+
+}  // namespace zk350

@@ -1,0 +1,303 @@
+// The print status window, driven headless as a user would: refresh, Pause, Abort,
+// the close box, the preview, the separation view and the coverage.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <cstring>
+#include <memory>
+
+#include "Drivers/Gamut/InkPipeline.h"
+#include "Drivers/Plugin/JobSettings.h"
+#include "Drivers/Plugin/PrintStatusForm.h"
+#include "Drivers/Plugin/RowSeparation.h"
+#include "Drivers/Print/uprintcontroller.h"
+#include "Platform/MessageBox.h"
+#include "Platform/ShortString.h"
+
+namespace zk350 {
+namespace {
+
+class StatusWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetInkTables();
+        PluginSettings.InkSet = 0;
+        JobSettings = TJobSettings{};
+        JobSettings.XDpi = 720;
+        JobSettings.YDpi = 720;
+        JobSettings.OutputWidth = 7200;
+        JobSettings.OutputHeight = 1000;
+        JobSettings.Copies = 1;
+        JobSettings.PageCounter = 1;
+        JobSettings.StartTick = TickCount();
+        WriteShortString(JobSettings.JobName, "ramps");
+        WriteShortString(JobSettings.StageText, "Printing...");
+        AllocRowBuffers(300, 4, 100);  // preview 210 x 70
+    }
+    void TearDown() override {
+        CloseStatusWindow();
+        FreeRowBuffers();
+    }
+    Tprintstatusform& Open() {
+        OpenStatusWindow();
+        EXPECT_NE(zk350::StatusWindow(), nullptr);
+        return *zk350::StatusWindow();
+    }
+    static void Refresh() {
+        NextStatusRefresh = 0;
+        UpdateStatusWindow();
+    }
+    static std::string Txt(const QLabel* l) { return l->text().toStdString(); }
+    static QRgb Pixel(const QImage& image, int x, int y) { return image.pixel(x, y); }
+};
+
+TEST_F(StatusWindow, OpenShowsTheJob) {
+    QWidget host;
+    host.show();
+    Tprintstatusform& f = Open();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.windowFlags() & Qt::Tool);
+    EXPECT_EQ(f.windowTitle().toStdString(), "Printer Status...");
+    EXPECT_FALSE(host.isEnabled());  // every other window is disabled while it is open
+    EXPECT_EQ(Txt(f.label_printername), "Quarnel_ZK350");
+    EXPECT_EQ(Txt(f.Label4), "Quarnel_ZK350");
+    EXPECT_EQ(Txt(f.label_jobsize), "10.00 x 1.39 in.");
+    EXPECT_EQ(Txt(f.label_res), "720 x 720 dpi.");
+    EXPECT_EQ(f.imagePreview->Picture.size(), QSize(210, 70));
+    EXPECT_EQ(f.imagesep->Picture.size(), QSize(210, 70));
+    EXPECT_EQ(Pixel(f.imagePreview->Picture, 5, 5), qRgb(240, 240, 240));
+    EXPECT_TRUE(f.RadioButtons[3]->isChecked());  // "Black"
+    EXPECT_TRUE(f.SpeedButton2->isChecked());
+    EXPECT_EQ(f.PageControl1->tabText(3).toStdString(), "Ink Coverage");
+
+    OpenStatusWindow();  // already open: the same window
+    EXPECT_EQ(zk350::StatusWindow(), &f);
+
+    CloseStatusWindow();
+    EXPECT_EQ(zk350::StatusWindow(), nullptr);
+    EXPECT_TRUE(host.isEnabled());
+}
+
+TEST_F(StatusWindow, ExtraInkButtonsFollowTheInkSet) {
+    struct Case {
+        int32_t inkSet;
+        bool orangeGreen, redBlue;
+    } cases[] = {{0, false, false}, {2, false, false}, {4, false, false}, {1, true, false},
+                 {3, true, false},  {5, true, true},   {7, true, true}};
+    for (const Case& c : cases) {
+        PluginSettings.InkSet = c.inkSet;
+        Tprintstatusform& f = Open();
+        EXPECT_EQ(f.RadioButtons[4]->isEnabled(), c.orangeGreen) << c.inkSet;
+        EXPECT_EQ(f.RadioButtons[5]->isEnabled(), c.orangeGreen) << c.inkSet;
+        EXPECT_EQ(f.RadioButtons[6]->isEnabled(), c.redBlue) << c.inkSet;
+        EXPECT_EQ(f.RadioButtons[7]->isEnabled(), c.redBlue) << c.inkSet;
+        CloseStatusWindow();
+    }
+}
+
+TEST_F(StatusWindow, RefreshAtMostEveryQuarterSecond) {
+    Tprintstatusform& f = Open();
+    JobSettings.CurrentRow = 100;
+    Refresh();
+    EXPECT_EQ(Txt(f.label_scanline), "100 / 1000");
+    EXPECT_EQ(f.ProgressBar1->value(), 10);
+    JobSettings.CurrentRow = 200;
+    UpdateStatusWindow();  // within 250 ms: nothing changes
+    EXPECT_EQ(Txt(f.label_scanline), "100 / 1000");
+    Refresh();
+    EXPECT_EQ(Txt(f.label_scanline), "200 / 1000");
+    EXPECT_EQ(Txt(f.label_stage), "Printing...");
+    EXPECT_EQ(Txt(f.label_jobname), "ramps");
+}
+
+TEST_F(StatusWindow, TimesSizesAndRates) {
+    Tprintstatusform& f = Open();
+    // A finished job after 125 s: 100 %, total S / 1.001 with its seconds to tens.
+    JobSettings.StartTick = TickCount() - 125000;
+    JobSettings.Status = 1;
+    JobSettings.BytesSent = 1048576;
+    JobSettings.PageNumber = 3;
+    Refresh();
+    EXPECT_EQ(f.ProgressBar1->value(), 100);
+    EXPECT_EQ(f.Gauge1->Progress(), 100);
+    EXPECT_EQ(f.Gauge2->Progress(), 100);
+    EXPECT_EQ(Txt(f.label_elapsed), "2:05");
+    EXPECT_EQ(Txt(f.label_totaltime), "2:00");
+    EXPECT_EQ(Txt(f.label_remaining), "0:05");
+    EXPECT_EQ(Txt(f.label_sent), "1024.00 Kb");
+    EXPECT_EQ(f.StatusPanel0->text().toStdString(),
+              "Status:  Page 3   Time: 2:05   Remaining: 0:05   File Size: 1022.98 Kb");
+    JobSettings.BytesSent = 1048577;
+    Refresh();
+    EXPECT_EQ(Txt(f.label_sent), "1.00 Mb");
+    EXPECT_FALSE(f.gifani->Running());  // the job is over
+
+    // No time elapsed: the speeds divide by one second.
+    JobSettings = TJobSettings{};
+    JobSettings.XDpi = JobSettings.YDpi = 720;
+    JobSettings.OutputWidth = 7200;
+    JobSettings.OutputHeight = 1440;
+    JobSettings.Copies = 1;
+    JobSettings.CurrentRow = 720;
+    JobSettings.StartTick = TickCount();
+    Refresh();
+    EXPECT_EQ(Txt(f.label_throughput), "1.00 in/sec. 91.44 m/hr.");
+    EXPECT_EQ(Txt(f.label_speed), "10.00 sq.in/sec. 23.23 sq.m/hr.");
+    EXPECT_EQ(f.ProgressBar1->value(), 50);
+    EXPECT_TRUE(f.gifani->Running());
+
+    // A zero resolution empties both rate labels.
+    JobSettings.YDpi = 0;
+    Refresh();
+    EXPECT_EQ(Txt(f.label_throughput), "");
+    EXPECT_EQ(Txt(f.label_speed), "");
+}
+
+TEST_F(StatusWindow, ZeroResolutionAndNoPreviewStillOpen) {
+    JobSettings.XDpi = 0;
+    JobSettings.OutputHeight = 0;
+    AllocRowBuffers(1, 4, 300);  // no preview at all
+    Tprintstatusform& f = Open();
+    EXPECT_EQ(Txt(f.label_jobsize), "");
+    EXPECT_EQ(Txt(f.label_res), "0 x 720 dpi.");
+    Refresh();
+    EXPECT_EQ(f.ProgressBar1->value(), 0);
+    f.RadioButtons[0]->click();  // the separation view with nothing to show
+    ShowSeparation();
+}
+
+TEST_F(StatusWindow, ConfirmedAbortReachesTheStatus) {
+    ScopedMessageResponder yes([](const MessageRequest&) { return MsgResult::Yes; });
+    Tprintstatusform& f = Open();
+    Refresh();
+    QTest::mouseClick(f.dabort, Qt::LeftButton);
+    ASSERT_EQ(yes.Messages().size(), 1u);
+    EXPECT_EQ(yes.Messages()[0].text, "Abort Printing?");
+    EXPECT_EQ(yes.Messages()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(f.dabortTag, 1);
+    EXPECT_EQ(JobSettings.Status, 0);  // visible only at the next refresh
+    Refresh();
+    EXPECT_EQ(JobSettings.Status, 1);
+}
+
+TEST_F(StatusWindow, AnsweringNoKeepsTheJobRunning) {
+    ScopedMessageResponder no([](const MessageRequest&) { return MsgResult::No; });
+    Tprintstatusform& f = Open();
+    Refresh();
+    ASSERT_TRUE(f.gifani->Running());
+    QTest::mouseClick(f.dabort, Qt::LeftButton);
+    EXPECT_EQ(f.dabortTag, 0);
+    EXPECT_FALSE(f.gifani->Running());  // stopped until the next refresh
+    Refresh();
+    EXPECT_EQ(JobSettings.Status, 0);
+    EXPECT_TRUE(f.gifani->Running());
+}
+
+TEST_F(StatusWindow, TheCloseBoxAsksToAbort) {
+    ScopedMessageResponder yes([](const MessageRequest&) { return MsgResult::Yes; });
+    Tprintstatusform& f = Open();
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isVisible());
+    ASSERT_EQ(yes.Messages().size(), 1u);
+    EXPECT_EQ(yes.Messages()[0].text, "Abort Printing?");
+    EXPECT_EQ(f.dabortTag, 1);
+}
+
+TEST_F(StatusWindow, PauseHoldsTheRefreshUntilReleased) {
+    Tprintstatusform& f = Open();
+    Refresh();
+    QTest::mouseClick(f.dpause, Qt::LeftButton);
+    ASSERT_TRUE(f.dpause->isChecked());
+    EXPECT_FALSE(f.gifani->Running());
+    QTimer::singleShot(150, f.dpause, [&f] { QTest::mouseClick(f.dpause, Qt::LeftButton); });
+    QTimer::singleShot(10000, f.dpause, [&f] { f.dpause->setChecked(false); });  // watchdog
+    JobSettings.CurrentRow = 300;
+    QElapsedTimer clock;
+    clock.start();
+    Refresh();
+    EXPECT_GE(clock.elapsed(), 140);
+    EXPECT_LT(clock.elapsed(), 9000);
+    EXPECT_FALSE(f.dpause->isChecked());
+    EXPECT_EQ(Txt(f.label_scanline), "300 / 1000");
+}
+
+TEST_F(StatusWindow, AbortDuringPauseReleasesIt) {
+    ScopedMessageResponder yes([](const MessageRequest&) { return MsgResult::Yes; });
+    Tprintstatusform& f = Open();
+    QTest::mouseClick(f.dpause, Qt::LeftButton);
+    QTimer::singleShot(100, f.dabort, [&f] { QTest::mouseClick(f.dabort, Qt::LeftButton); });
+    QTimer::singleShot(10000, f.dpause, [&f] { f.dpause->setChecked(false); });  // watchdog
+    Refresh();
+    EXPECT_FALSE(f.dpause->isChecked());
+    EXPECT_EQ(JobSettings.Status, 1);
+}
+
+TEST_F(StatusWindow, PreviewLinesAreDrawnInCmyk) {
+    Tprintstatusform& f = Open();
+    for (int32_t p = 0; p < RowWidth; ++p) {
+        InkRows[InkK][p] = 155;  // 100 black
+        InkRows[InkC][p] = 55;   // 200 cyan
+    }
+    RenderPreviewRow(3);
+    const QImage& preview = f.imagePreview->Picture;
+    // red 255 - (200 + 100 - 78), green and blue 255 - 100.
+    EXPECT_EQ(Pixel(preview, 0, 3), qRgb(33, 155, 155));
+    EXPECT_EQ(Pixel(preview, 209, 3), qRgb(33, 155, 155));
+    EXPECT_EQ(Pixel(preview, 0, 2), qRgb(240, 240, 240));
+    // The separation view shows black: drawn lines in grey, later lines 230.
+    const QImage& sep = f.imagesep->Picture;
+    EXPECT_EQ(Pixel(sep, 10, 3), qRgb(155, 155, 155));
+    EXPECT_EQ(Pixel(sep, 10, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(Pixel(sep, 10, 4), qRgb(230, 230, 230));
+
+    PaintPreviewRow(70);  // outside the picture: nothing
+    PaintPreviewRow(-1);
+}
+
+TEST_F(StatusWindow, SeparationViewAndCoverage) {
+    Tprintstatusform& f = Open();
+    for (int32_t p = 0; p < PreviewSize; ++p) {
+        PreviewRows[InkK][p] = 155;
+        PreviewRows[InkC][p] = 55;
+    }
+    PreviewLine = 69;
+    f.RadioButtons[0]->click();  // "Cyan"
+    const QImage& sep = f.imagesep->Picture;
+    EXPECT_EQ(Pixel(sep, 3, 69), qRgb(55, 255, 255));
+    // Coverage over pixels 0 .. 210 x 69: 14491 pixels of 200 cyan and 100 black.
+    EXPECT_EQ(CoverageSums[InkC], 14491 * 200);
+    EXPECT_EQ(CoverageSums[InkK], 14491 * 100);
+    EXPECT_EQ(Txt(f.CoverageLabels[0]), "78 %");  // C: 2898200 * 100 div (14490 * 255 + 1)
+    EXPECT_EQ(Txt(f.CoverageLabels[3]), "39 %");  // K
+    EXPECT_EQ(Txt(f.CoverageLabels[1]), "0 %");
+    EXPECT_EQ(f.Gauges[0]->Progress(), 66);  // share of all ink
+    EXPECT_EQ(Txt(f.Label18), "78 %");
+    f.CheckBox1->click();
+    f.RadioButtons[0]->click();
+    EXPECT_EQ(f.Gauges[0]->Progress(), 78);  // share of the paper
+
+    f.CGRAYSCALE->click();
+    EXPECT_EQ(Pixel(sep, 3, 69), qRgb(55, 55, 55));
+    f.CGRAYSCALE->click();
+    // "Red" with four ink rows: black's values in red's colours.
+    f.RadioButtons[6]->setEnabled(true);
+    f.RadioButtons[6]->click();
+    EXPECT_EQ(Pixel(sep, 3, 69), qRgb(255, 155, 155));
+    EXPECT_EQ(Txt(f.Label18), "39 %");
+}
+
+TEST_F(StatusWindow, QueueButtonReportsAMissingPrinter) {
+    ScopedMessageResponder ok([](const MessageRequest&) { return MsgResult::Ok; });
+    JobSettings.QueueIndex = 4;  // not in the list
+    Tprintstatusform& f = Open();
+    QTest::mouseClick(f.SpeedButton3, Qt::LeftButton);
+    ASSERT_EQ(ok.Messages().size(), 1u);
+    EXPECT_EQ(ok.Messages()[0].text, "Queue for Printer  is not available");
+}
+
+}  // namespace
+}  // namespace zk350

@@ -1,0 +1,393 @@
+// Level tables, noise, the Bayer matrix and the two dither routines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <set>
+#include <vector>
+
+#include "Drivers/Print/uprintUtils.h"
+
+using namespace zk350;
+
+namespace {
+
+void SetNoise(int32_t value) {
+    std::fill(std::begin(Halftone().NoiseTable), std::end(Halftone().NoiseTable), value);
+}
+
+int32_t Threshold(int a, int b) { return Halftone().ScreenMatrix[a * kScreenSide + b]; }
+
+}  // namespace
+
+TEST(HalftoneLevels, ScreenLevelsForOneLevel) {
+    TLevelTable t{};
+    BuildScreenLevels(1, t);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(t.LevelCode[i], 1) << i;
+    for (int i = 0; i <= 253; ++i)
+        EXPECT_EQ(t.LevelValue[i], std::lround(i * 255.0 / 256.0)) << i;
+    EXPECT_EQ(t.LevelValue[0], 0);
+    EXPECT_EQ(t.LevelValue[2], 2);
+    EXPECT_EQ(t.LevelValue[253], 252);
+    EXPECT_EQ(t.LevelValue[254], 255);
+    EXPECT_EQ(t.LevelValue[255], 255);
+    // Counts below 1 act as one level.
+    TLevelTable zero{};
+    BuildScreenLevels(0, zero);
+    EXPECT_TRUE(std::equal(std::begin(t.LevelValue), std::end(t.LevelValue), zero.LevelValue));
+}
+
+TEST(HalftoneLevels, ScreenLevelsHoleBelowALevelBoundary) {
+    TLevelTable t{};
+    BuildScreenLevels(3, t);
+    EXPECT_EQ(t.LevelValue[85], 254);
+    EXPECT_EQ(t.LevelCode[85], 3);
+    EXPECT_EQ(t.LevelValue[84], 251);
+    EXPECT_EQ(t.LevelCode[84], 3);
+    EXPECT_EQ(t.LevelValue[86], 2);
+    EXPECT_EQ(t.LevelCode[86], 2);
+    // Half to even: (256 x 128) mod 21845 = 10923, x 255 / 21845 = 127.5...
+    TLevelTable nine{};
+    BuildScreenLevels(9, nine);
+    EXPECT_GT(nine.LevelValue[199], 253);
+}
+
+TEST(HalftoneLevels, DiffusionLevels) {
+    TLevelTable t{};
+    BuildDiffusionLevels(2, t);  // levels at 0, 127, 255
+    EXPECT_EQ(t.LevelValue[191], 127);  // 64 from both 127 and 255: the darker wins
+    EXPECT_EQ(t.LevelCode[191], 1);
+    EXPECT_EQ(t.LevelValue[63], 0);
+    EXPECT_EQ(t.LevelCode[63], 2);
+    EXPECT_EQ(t.LevelValue[64], 127);
+    EXPECT_EQ(t.LevelValue[255], 255);
+    EXPECT_EQ(t.LevelCode[255], 0);
+
+    BuildDiffusionLevels(0, t);
+    EXPECT_EQ(t.LevelValue[128], 0);
+    EXPECT_EQ(t.LevelCode[128], 1);
+    EXPECT_EQ(t.LevelValue[129], 255);
+    EXPECT_EQ(t.LevelCode[129], 0);
+}
+
+TEST(HalftoneLevels, StartUpState) {
+    const THalftoneState& s = Halftone();
+    TLevelTable screen1{};
+    BuildScreenLevels(1, screen1);
+    EXPECT_TRUE(std::equal(std::begin(screen1.LevelValue), std::end(screen1.LevelValue),
+                           s.LevelTableA.LevelValue));
+    EXPECT_TRUE(std::equal(std::begin(screen1.LevelCode), std::end(screen1.LevelCode),
+                           s.LevelTableA.LevelCode));
+    EXPECT_TRUE(std::all_of(std::begin(s.LevelTableB.LevelCode),
+                            std::end(s.LevelTableB.LevelCode), [](int v) { return v == 0; }));
+    EXPECT_EQ(s.ActiveLevels, TActiveLevels::A);
+    EXPECT_EQ(s.ScreenMatrix, s.BuiltinScreen);
+    EXPECT_EQ(s.ScreenWidth, 16);
+    EXPECT_EQ(s.ScreenHeight, 16);
+    for (int v : s.NoiseTable) EXPECT_LE(std::abs(v), 2);
+}
+
+TEST(HalftoneLevels, BuildLevelTablesByMethod) {
+    BuildLevelTables(0, 1, 2);
+    TLevelTable expectA{}, expectB{};
+    BuildDiffusionLevels(1, expectA);
+    BuildDiffusionLevels(2, expectB);
+    EXPECT_TRUE(std::equal(std::begin(expectA.LevelValue), std::end(expectA.LevelValue),
+                           Halftone().LevelTableA.LevelValue));
+    EXPECT_TRUE(std::equal(std::begin(expectB.LevelCode), std::end(expectB.LevelCode),
+                           Halftone().LevelTableB.LevelCode));
+    BuildLevelTables(3, 3, 9);
+    BuildScreenLevels(3, expectA);
+    BuildScreenLevels(9, expectB);
+    EXPECT_TRUE(std::equal(std::begin(expectA.LevelCode), std::end(expectA.LevelCode),
+                           Halftone().LevelTableA.LevelCode));
+    EXPECT_TRUE(std::equal(std::begin(expectB.LevelValue), std::end(expectB.LevelValue),
+                           Halftone().LevelTableB.LevelValue));
+}
+
+TEST(HalftoneNoise, AmplitudeBoundsAndClampTable) {
+    SeedHalftoneRandom(7);
+    BuildNoiseTable(0);
+    for (int v : Halftone().NoiseTable) EXPECT_EQ(v, 0);
+
+    BuildNoiseTable(5);
+    std::set<int> seen(std::begin(Halftone().NoiseTable), std::end(Halftone().NoiseTable));
+    EXPECT_EQ(*seen.begin(), -5);
+    EXPECT_EQ(*seen.rbegin(), 5);
+    EXPECT_EQ(seen.size(), 11u);
+
+    // Out-of-range amplitudes from a host block are held to 0..128.
+    BuildNoiseTable(100000);
+    const auto [lo, hi] =
+        std::minmax_element(std::begin(Halftone().NoiseTable), std::end(Halftone().NoiseTable));
+    EXPECT_GE(*lo, -128);
+    EXPECT_LE(*hi, 128);
+    EXPECT_GT(*hi - *lo, 200);
+    BuildNoiseTable(-40);
+    for (int v : Halftone().NoiseTable) EXPECT_EQ(v, 0);
+
+    EXPECT_EQ(Halftone().Clamp(-256), 0);
+    EXPECT_EQ(Halftone().Clamp(-1), 0);
+    EXPECT_EQ(Halftone().Clamp(0), 0);
+    EXPECT_EQ(Halftone().Clamp(200), 200);
+    EXPECT_EQ(Halftone().Clamp(255), 255);
+    EXPECT_EQ(Halftone().Clamp(513), 255);
+}
+
+TEST(HalftoneNoise, SeedRepeatsTheTable) {
+    SeedHalftoneRandom(42);
+    BuildNoiseTable(64);
+    std::vector<int32_t> first(std::begin(Halftone().NoiseTable), std::end(Halftone().NoiseTable));
+    SeedHalftoneRandom(42);
+    BuildNoiseTable(64);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), Halftone().NoiseTable));
+}
+
+TEST(HalftoneBayer, ThresholdsAndReset) {
+    Halftone().ChannelScreens[2].Thresholds = std::make_unique<uint8_t[]>(kScreenBytes);
+    Halftone().ChannelScreens[2].Width = 8;
+    Halftone().ScreenU = 5;
+    Halftone().ScreenV = 9;
+    BuildBayerMatrix();
+    const THalftoneState& s = Halftone();
+    const int row0[16] = {255, 63, 207, 15, 243, 51, 195, 3, 252, 60, 204, 12, 240, 48, 192, 0};
+    const int row1[16] = {127, 191, 79, 143, 115, 179, 67, 131,
+                          124, 188, 76, 140, 112, 176, 64, 128};
+    for (int b = 0; b < 16; ++b) {
+        EXPECT_EQ(Threshold(0, b), row0[b]) << b;
+        EXPECT_EQ(Threshold(1, b), row1[b]) << b;
+    }
+    std::set<int> values;
+    for (int a = 0; a < 16; ++a)
+        for (int b = 0; b < 16; ++b) values.insert(Threshold(a, b));
+    EXPECT_EQ(values.size(), 256u);
+    for (const TChannelScreen& slot : s.ChannelScreens) {
+        EXPECT_EQ(slot.Thresholds, nullptr);
+        EXPECT_EQ(slot.Width, 255);
+        EXPECT_EQ(slot.Height, 255);
+    }
+    EXPECT_EQ(s.ScreenU, 0u);
+    EXPECT_EQ(s.ScreenV, 0u);
+    EXPECT_EQ(s.ScreenWidth, 16);
+    EXPECT_EQ(s.ScreenMatrix, s.BuiltinScreen);
+    EXPECT_FALSE(SelectChannelScreen(2));
+}
+
+// Error diffusion at noise 0, worked by hand through the Part's steps: a
+// forward row, then the reverse row it feeds (one level: 0..127 print a dot).
+TEST(HalftoneDiffusion, TwoRowsWorkedByHand) {
+    BuildNoiseTable(0);
+    BuildLevelTables(0, 1, 1);
+    std::vector<int32_t> err(6, 0);
+
+    uint8_t row1[4 + 8] = {100, 200, 50, 255};
+    DiffuseRow(row1, row1, err.data(), 1, 0, 0, 4);
+    EXPECT_EQ(std::vector<int>(row1, row1 + 4), (std::vector<int>{1, 0, 1, 0}));
+    // (-77 + 8) / 16 truncates to -4, not -5: pixel 2 keeps 46.
+    EXPECT_EQ(err, (std::vector<int32_t>{300, 467, 183, 219, 46, 0}));
+
+    uint8_t row2[4 + 8] = {128, 128, 128, 128};
+    DiffuseRow(row2, row2, err.data(), -1, 0, 0, 4);
+    EXPECT_EQ(std::vector<int>(row2, row2 + 4), (std::vector<int>{1, 0, 1, 0}));
+    EXPECT_EQ(err, (std::vector<int32_t>{300, 445, -9, 13, -407, -381}));
+}
+
+TEST(HalftoneDiffusion, WidthOneAndZeroAndMissingRows) {
+    BuildNoiseTable(0);
+    BuildLevelTables(0, 1, 1);
+    std::vector<int32_t> err = {-1, -1, -1, -1};
+    uint8_t px[1 + 8] = {10};
+    DiffuseRow(px, px, err.data(), 1, 0, 0, 1);  // E = 10
+    EXPECT_EQ(px[0], 1);
+    EXPECT_EQ(err, (std::vector<int32_t>{30, 50, -1, -1}));
+
+    err = {-1, -1, -1, -1};
+    px[0] = 10;
+    DiffuseRow(px, px, err.data(), -1, 0, 0, 1);
+    EXPECT_EQ(err, (std::vector<int32_t>{-1, 50, 30, -1}));
+
+    err = {-1, -1, -1, -1};
+    DiffuseRow(px, px, err.data(), 1, 0, 0, 0);
+    DiffuseRow(px, px, nullptr, 1, 0, 0, 1);
+    DiffuseRow(nullptr, px, err.data(), 1, 0, 0, 1);
+    EXPECT_EQ(err, (std::vector<int32_t>{-1, -1, -1, -1}));
+}
+
+// With noise 0 neither the seed nor the per-call start index matters.
+TEST(HalftoneDiffusion, NoiseZeroIsDeterministic) {
+    std::vector<uint8_t> source(1000 + 8);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 37 % 256);
+    std::vector<std::vector<uint8_t>> results;
+    for (uint64_t seed : {1u, 2u, 99u}) {
+        SeedHalftoneRandom(seed);
+        BuildNoiseTable(0);
+        BuildLevelTables(0, 3, 3);
+        std::vector<int32_t> err(1000 + 8, 0);
+        std::vector<uint8_t> out;
+        for (int row = 0; row < 3; ++row) {
+            std::vector<uint8_t> plane = source;
+            DiffuseRow(plane.data(), plane.data(), err.data(), row % 2 ? -1 : 1, 0, 0, 1000);
+            out.insert(out.end(), plane.begin(), plane.begin() + 1000);
+        }
+        results.push_back(out);
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0], results[2]);
+    EXPECT_TRUE(std::all_of(results[0].begin(), results[0].end(), [](uint8_t v) { return v <= 3; }));
+}
+
+// The mean dot coverage follows the input over many rows.
+TEST(HalftoneDiffusion, CoverageFollowsInput) {
+    SeedHalftoneRandom(3);
+    BuildNoiseTable(5);
+    BuildLevelTables(0, 1, 1);
+    const int width = 400;
+    for (int value : {0, 64, 128, 191, 255}) {
+        std::vector<int32_t> err(width + 8, 0);
+        long dots = 0;
+        for (int row = 0; row < 200; ++row) {
+            std::vector<uint8_t> plane(width + 8, static_cast<uint8_t>(value));
+            DiffuseRow(plane.data(), plane.data(), err.data(), row % 2 ? -1 : 1, 0, 0, width);
+            dots += std::count(plane.begin(), plane.begin() + width, 1);
+        }
+        const double coverage = double(dots) / (200.0 * width);
+        EXPECT_NEAR(coverage, (255 - value) / 255.0, 0.01) << value;
+    }
+}
+
+namespace {
+
+// One screened row at angle steps (cos, sin), one level, input 128 (f = 128).
+std::vector<int> ScreenedRow(int32_t cosStep, int32_t sinStep, uint32_t u, uint32_t v,
+                             int width = 16, uint8_t value = 128) {
+    Halftone().ScreenU = u;
+    Halftone().ScreenV = v;
+    std::vector<uint8_t> plane(width + 8, value);
+    ScreenRow(plane.data(), plane.data(), nullptr, 1, cosStep, sinStep, width);
+    return std::vector<int>(plane.begin(), plane.begin() + width);
+}
+
+}  // namespace
+
+TEST(HalftoneScreen, RotatedBayerAtZeroAndNinetyDegrees) {
+    BuildNoiseTable(0);
+    BuildLevelTables(1, 1, 1);
+    BuildBayerMatrix();
+    // 0 degrees: pixel x reads t((x + 1) mod 16, 0), the first Bayer row
+    // (255 127 223 95 247 119 215 87 253 125 221 93 245 117 213 85).
+    EXPECT_EQ(ScreenedRow(65536, 0, 0, 0),
+              (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(Halftone().ScreenV, 0u);
+    // 90 degrees: pixel x reads t(0, 15 - x); t(0, 0) = 255 is the last pixel.
+    EXPECT_EQ(ScreenedRow(0, 65536, 0, 0),
+              (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(Halftone().ScreenV, 16u * 65536u);
+    // The next row at 90 degrees: the engine advanced AccU by SinStep (AccV
+    // by CosStep, 0), so
+    // t(1, 15 - x) = 128 64 176 112 140 76 188 124 131 67 179 115 143 79 191 127.
+    EXPECT_EQ(ScreenedRow(0, 65536, 65536, 0),
+              (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}));
+    // A darker input (f = 100) prints where t >= 100.
+    EXPECT_EQ(ScreenedRow(0, 65536, 65536, 0, 16, 100),
+              (std::vector<int>{1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1}));
+}
+
+TEST(HalftoneScreen, RotatedAtFortyFiveDegrees) {
+    BuildNoiseTable(0);
+    BuildLevelTables(1, 1, 1);
+    BuildBayerMatrix();
+    const int32_t step = static_cast<int32_t>(std::nearbyint(65536 * std::cos(M_PI / 4)));
+    ASSERT_EQ(step, 46341);
+    // Screen cells of pixels 0..15 along the 45 degree line, worked out from
+    // u = (x + 1) x 46341 and v = (15 - x) x 46341.
+    const int a[16] = {0, 1, 2, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 9, 10, 11};
+    const int b[16] = {10, 9, 9, 8, 7, 7, 6, 5, 4, 4, 3, 2, 2, 1, 0, 0};
+    for (int value : {40, 128, 200}) {
+        const int f = Halftone().LevelTableA.LevelValue[value];
+        std::vector<int> expected;
+        for (int x = 0; x < 16; ++x) expected.push_back(f <= Threshold(a[x], b[x]) ? 1 : 0);
+        EXPECT_EQ(ScreenedRow(step, step, 0, 0, 16, static_cast<uint8_t>(value)), expected)
+            << value;
+    }
+    EXPECT_EQ(Halftone().ScreenV, 16u * 46341u);
+}
+
+TEST(HalftoneScreen, CoordinatesWrapAt32Bits) {
+    BuildNoiseTable(0);
+    BuildLevelTables(1, 1, 1);
+    BuildBayerMatrix();
+    // A three-wide screen shows the wrap: coordinate 65535 is cell 0 and the
+    // next one, 0 again rather than 65536 (cell 1).
+    TChannelScreen& slot = Halftone().ChannelScreens[0];
+    slot.Thresholds = std::make_unique<uint8_t[]>(kScreenBytes);
+    slot.Width = 3;
+    slot.Height = 1;
+    slot.Thresholds[0] = 255;  // only cell 0 prints at f = 128
+    ASSERT_TRUE(SelectChannelScreen(0));
+    EXPECT_EQ(ScreenedRow(65536, 0, 0xFFFE0000u, 0, 6), (std::vector<int>{1, 1, 0, 0, 1, 0}));
+    Halftone().ScreenV = 0;
+    std::vector<uint8_t> plane(24, 128);
+    ScreenRow(plane.data(), plane.data(), nullptr, 1, 0, -65536, 16);
+    EXPECT_EQ(Halftone().ScreenV, 0u - 16u * 65536u);
+}
+
+TEST(HalftoneScreen, NoiseAndTheNoDotBand) {
+    BuildLevelTables(1, 1, 1);
+    BuildBayerMatrix();
+    // Input 0 (f = 0) prints everywhere but where the noise lifts it above t.
+    SetNoise(1);
+    std::vector<int> row = ScreenedRow(0, 65536, 0, 0, 16, 0);  // t(0, 15 - x)
+    EXPECT_EQ(row[0], 0);  // t = 0 < 0 + 1
+    EXPECT_EQ(std::count(row.begin(), row.end(), 1), 15);
+    // f = t exactly with noise 0 prints; with +1 it does not.
+    SetNoise(0);
+    EXPECT_EQ(ScreenedRow(0, 65536, 0, 0, 16, 0)[0], 1);
+    // Inputs 254 and 255 never print, whatever the noise.
+    SetNoise(-128);
+    for (uint8_t value : {254, 255})
+        for (int v : ScreenedRow(0, 65536, 0, 0, 16, value)) EXPECT_EQ(v, 0);
+}
+
+TEST(HalftoneScreen, ThreeLevelsAroundTheHole) {
+    BuildLevelTables(1, 3, 3);
+    BuildBayerMatrix();
+    for (int noise : {-128, 0, 128}) {
+        SetNoise(noise);
+        for (int v : ScreenedRow(0, 65536, 0, 0, 16, 85)) EXPECT_EQ(v, 0);
+        for (int v : ScreenedRow(0, 65536, 0, 0, 16, 84)) EXPECT_TRUE(v == 3 || v == 2);
+        for (int v : ScreenedRow(0, 65536, 0, 0, 16, 86)) EXPECT_TRUE(v == 2 || v == 1);
+    }
+}
+
+TEST(HalftoneScreen, DirectionIgnoredAndNoiseZeroDeterministic) {
+    BuildNoiseTable(0);
+    BuildLevelTables(1, 1, 1);
+    BuildBayerMatrix();
+    std::vector<uint8_t> a(300 + 8), b(300 + 8);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = b[i] = static_cast<uint8_t>(i * 13 % 256);
+    SeedHalftoneRandom(1);
+    Halftone().ScreenV = 1234;
+    ScreenRow(a.data(), a.data(), nullptr, 1, 40000, 30000, 300);
+    SeedHalftoneRandom(2);
+    Halftone().ScreenV = 1234;
+    ScreenRow(b.data(), b.data(), nullptr, -1, 40000, 30000, 300);
+    EXPECT_EQ(a, b);
+}
+
+TEST(HalftoneScreen, ChannelScreenSelection) {
+    BuildNoiseTable(0);
+    BuildLevelTables(1, 1, 1);
+    BuildBayerMatrix();
+    TChannelScreen& slot = Halftone().ChannelScreens[3];
+    slot.Thresholds = std::make_unique<uint8_t[]>(kScreenBytes);
+    slot.Width = 2;
+    slot.Height = 1;
+    slot.Thresholds[0] = 255;  // t(0, 0)
+    slot.Thresholds[256] = 0;  // t(1, 0)
+    ASSERT_TRUE(SelectChannelScreen(3));
+    EXPECT_EQ(Halftone().ScreenWidth, 2);
+    EXPECT_EQ(ScreenedRow(65536, 0, 0, 0, 6), (std::vector<int>{0, 1, 0, 1, 0, 1}));
+    EXPECT_FALSE(SelectChannelScreen(4));
+    EXPECT_FALSE(SelectChannelScreen(8));
+}

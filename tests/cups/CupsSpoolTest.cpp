@@ -1,0 +1,195 @@
+// Raw documents through a real scheduler: the private cupsd that
+// scripts/test-cupsd.sh starts, whose queue writes each job's bytes to a file.
+#include <gtest/gtest.h>
+
+#include <cups/cups.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Drivers/Print/TPrintEngine_Multi.h"
+#include "Drivers/Print/uprintcontroller.h"
+#include "Drivers/Print/uspoolfile.h"
+#include "Platform/MessageBox.h"
+#include "Platform/Spooler.h"
+#include "Print/RecordingHalftoning.h"
+#include "support/TestEnvironment.h"
+
+namespace zk350 {
+namespace {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+struct JobState {
+    int id = 0;
+    ipp_jstate_t state = IPP_JSTATE_PENDING;
+};
+
+// The newest job of the queue (0 when there is none).
+JobState NewestJob(const std::string& queue) {
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+    JobState newest;
+    for (int i = 0; i < n; ++i)
+        if (jobs[i].id > newest.id) newest = {jobs[i].id, jobs[i].state};
+    cupsFreeJobs(n, jobs);
+    return newest;
+}
+
+// Waits until the job has left the queue's active states.
+ipp_jstate_t WaitForJob(const std::string& queue, int id) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        cups_job_t* jobs = nullptr;
+        const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+        ipp_jstate_t state = IPP_JSTATE_PENDING;
+        for (int i = 0; i < n; ++i)
+            if (jobs[i].id == id) state = jobs[i].state;
+        cupsFreeJobs(n, jobs);
+        if (state >= IPP_JSTATE_STOPPED && state != IPP_JSTATE_STOPPED) return state;
+        if (std::chrono::steady_clock::now() > until) return state;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+class PrivateCups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        queue = Env("ZK350_TEST_QUEUE");
+        output = Env("ZK350_TEST_QUEUE_OUTPUT");
+        if (queue.empty()) GTEST_SKIP() << "no private cupsd (ZK350_TEST_QUEUE unset)";
+        folder = test::MakeTempFolder("cups");
+    }
+    std::string queue, output, folder;
+};
+
+TEST_F(PrivateCups, TheQueueIsListedAsTheDefault) {
+    const auto list = GetPrinterList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].Name, queue);
+    EXPECT_TRUE(list[0].IsDefault);
+    EXPECT_EQ(PrinterNameAt(-1), queue);
+    EXPECT_EQ(PrinterNameAt(0), queue);
+    EXPECT_THROW(PrinterNameAt(1), std::runtime_error);
+    std::string upper = queue;
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(FindPrinterNoCase(upper), queue);
+}
+
+// One whole job: header, rows of every plane, cutter commands, trailer.
+void PrintJob(TPrintEngine_Multi& engine, int32_t rows) {
+    engine.RasterWidth = 2000;
+    engine.RasterHeight = rows;
+    engine.SetInkSet(1);
+    engine.CreatePlaneBuffers(engine.Channels, engine.BitsPerPixel, engine.RasterWidth, false);
+    engine.SetupChannels();
+    engine.StartDoc();
+    engine.StartPage();
+    std::mt19937 rng(11);
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t p = 0; p < engine.Channels; ++p)
+            for (auto& b : engine.Planes->PlaneRows[p]) b = static_cast<uint8_t>(rng() & 0x3f);
+        engine.Planes->Direction = -engine.Planes->Direction;
+        engine.PrintRow(*engine.Planes);
+    }
+    engine.StartCut();
+    engine.PrintVector(6, 0.5f, 1.25f);
+    engine.PrintVector(0, 10.5f, 1.25f);
+    engine.EndCut();
+    engine.EndPage();
+    engine.EndDoc();
+}
+
+TEST_F(PrivateCups, AJobThroughTheQueueArrivesAsItsPrintFile) {
+    SetPrinterDefaults(PluginSettings);
+    test::RecordingHalftoning halftone;
+    const std::string file = folder + "job.prn";
+    {
+        auto engine = NewPrintEngine<TPrintEngine_Multi>();
+        engine->SetHalftoning(halftone);
+        ASSERT_TRUE(engine->OpenPrinter(-1, "ZK350 file job", file)) << engine->LastErrorText();
+        PrintJob(*engine, 300);
+        ASSERT_TRUE(engine->ClosePrinter()) << engine->LastErrorText();
+        EXPECT_EQ(engine->ErrorFlag, 0);
+    }
+    const JobState before = NewestJob(queue);
+    {
+        auto engine = NewPrintEngine<TPrintEngine_Multi>();
+        engine->SetHalftoning(halftone);
+        ASSERT_TRUE(engine->OpenPrinter(-1, "ZK350 queue job", "")) << engine->LastErrorText();
+        EXPECT_EQ(engine->DeviceName, queue);
+        PrintJob(*engine, 300);
+        ASSERT_TRUE(engine->ClosePrinter()) << engine->LastErrorText();
+        EXPECT_EQ(engine->ErrorFlag, 0);
+        auto* sink = dynamic_cast<TCupsSpoolSink*>(engine->SpoolSink());
+        ASSERT_NE(sink, nullptr);
+        EXPECT_GT(sink->JobId(), before.id);
+        ASSERT_EQ(WaitForJob(queue, sink->JobId()), IPP_JSTATE_COMPLETED);
+    }
+    const auto expected = ReadAll(file);
+    ASSERT_GT(expected.size(), 300u * 6u * 8u);
+    EXPECT_TRUE(ReadAll(output) == expected) << "queue output differs from the print file";
+}
+
+TEST_F(PrivateCups, SpoolWindowSendsAPrintFileUnchanged) {
+    std::vector<uint8_t> bytes(3 * 1024 * 1024 + 4321);
+    std::mt19937 rng(5);
+    for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+    const std::string file = folder + "big.prn";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const JobState before = NewestJob(queue);
+    ScopedMessageResponder responder;
+    ASSERT_TRUE(SpoolFileToPrinter(file, -1));
+    EXPECT_TRUE(responder.Messages().empty());
+    const JobState job = NewestJob(queue);
+    ASSERT_GT(job.id, before.id);
+    ASSERT_EQ(WaitForJob(queue, job.id), IPP_JSTATE_COMPLETED);
+    EXPECT_TRUE(ReadAll(output) == bytes) << "queue output differs from the file";
+}
+
+TEST_F(PrivateCups, AnAbortedDocumentIsCancelled) {
+    TCupsSpoolSink sink;
+    ASSERT_TRUE(sink.Open(queue, "to be cancelled", "")) << sink.ErrorText();
+    ASSERT_TRUE(sink.Write("partial", 7));
+    const int id = sink.JobId();
+    ASSERT_GT(id, 0);
+    sink.Abort();
+    EXPECT_FALSE(sink.IsOpen());
+    const ipp_jstate_t state = WaitForJob(queue, id);
+    EXPECT_TRUE(state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) << state;
+}
+
+TEST_F(PrivateCups, AQueueTheServerDoesNotKnowRefusesTheDocument) {
+    TCupsSpoolSink sink;
+    EXPECT_FALSE(sink.Open("zk350_no_such_queue", "Doc", ""));
+    EXPECT_FALSE(sink.ErrorText().empty());
+
+    // The spool window reports the server's refusal and fails.
+    const std::string file = folder + "small.prn";
+    std::ofstream(file) << "data";
+    ScopedPrinterList listed{{{"zk350_no_such_queue", true}}};
+    ScopedMessageResponder responder;
+    EXPECT_FALSE(SpoolFileToPrinter(file, -1));
+    ASSERT_EQ(responder.Messages().size(), 1u);
+    EXPECT_EQ(responder.Messages()[0].text.rfind("Unable to Print!\n\n", 0), 0u);
+    EXPECT_GT(responder.Messages()[0].text.size(), 18u);
+}
+
+}  // namespace
+}  // namespace zk350
