@@ -8,9 +8,6 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "Drivers/Gamut/FastMathAvx2.h"
-// The model's steps take and return vectors by value; they are all inlined
-// into the AVX2 batch functions, so the ABI note does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 namespace zk350 {
@@ -89,10 +86,9 @@ constexpr std::array<double, 5> kHueSlopes = [] {
     return slopes;
 }();
 
-
 // The same for any lane type: the interval by comparisons and selections.
 template <class L>
-inline L Eccentricity(L h) {
+inline L Eccentricity(const L& h) {
     L start = kHueAngles[0], e = kHueE[0], slope = kHueSlopes[0];
     for (int i = 1; i < 5; ++i) {
         const auto above = h > kHueAngles[i];
@@ -118,14 +114,14 @@ inline Triple<L> Apply(const Matrix3& m, const Triple<L>& v, const TTriple& offs
 
 // x^y for x >= 0 (0 gives 0 for y > 0).
 template <class L>
-inline L PowPositive(L x, double y) {
+inline L PowPositive(const L& x, double y) {
     return Exp(y * Log(x));
 }
 
 // 40 t / (t + 2) + 1 with t = (FL v)^0.73, mirrored about 1 for negative v;
 // u = FL v.
 template <class L>
-inline L Compressed(L u) {
+inline L Compressed(const L& u) {
     const L t = PowPositive(Abs(u), kCompressionExp);
     return Select(u >= 0.0, 41.0 * t + 2.0, 2.0 - 39.0 * t) / (t + 2.0);
 }
@@ -145,7 +141,8 @@ inline L AchromaticSum(const Triple<L>& pa) {
 // responses; C = 0.7487 s^0.973 |j|^(0.945 n) ChromaFactor, where
 // |j|^(0.945 n) = |q|^(c z 0.945 n).
 template <class L>
-inline void LightnessAndChroma(const TViewingConditions& vc, L q, L s, L& j, L& C) {
+inline void LightnessAndChroma(const TViewingConditions& vc, const L& q, const L& s, L& j,
+                               L& C) {
     const L logAbsQ = Log(Abs(q));
     const L absJ = Exp(vc.LightnessExp * logAbsQ);
     j = Select(q >= 0.0, absJ, -absJ);
@@ -186,7 +183,8 @@ inline Triple<L> Forward(const TViewingConditions& vc, const Triple<L>& XYZ) {
 // A / Nbb = j^(1/(c z)) Aw / Nbb; s = (C / k)^(1/0.973) with k = 0.7487
 // j^(0.945 n) ChromaFactor, at least 1e-6.
 template <class L>
-inline void AchromaticAndSaturation(const TViewingConditions& vc, L j, L C, L& AByNbb, L& s) {
+inline void AchromaticAndSaturation(const TViewingConditions& vc, const L& j, const L& C,
+                                    L& AByNbb, L& s) {
     const L logJ = Log(j);
     const L logK = Max(vc.LogChromaScale + vc.ChromaJExp * logJ, kLogMinChromaK);
     AByNbb = Exp(vc.LightnessExpInv * logJ) * vc.AwSum;
@@ -200,7 +198,8 @@ inline void AchromaticAndSaturation(const TViewingConditions& vc, L j, L C, L& A
 // which needs neither the ratio nor its branch nor a square root. Near
 // a = b = 0 the signals are a and b themselves.
 template <class L>
-inline void OpponentSignals(L a, L b, L C, L s, L P, L f, L& ao, L& bo) {
+inline void OpponentSignals(const L& a, const L& b, const L& C, const L& s, const L& P, const L& f,
+                            L& ao, L& bo) {
     const auto tiny = (Abs(a) < 1e-10) & (Abs(b) < 1e-10);
     const L g = Select(tiny, 1.0, s * P / (f * C + s * (k11by23 * a + k108by23 * b)));
     // Counterpart of the forward model's floor on its denominator:
@@ -213,12 +212,12 @@ inline void OpponentSignals(L a, L b, L C, L s, L P, L f, L& ao, L& bo) {
 }
 
 template <class L>
-inline L ClampResponse(L v) {
+inline L ClampResponse(const L& v) {
     return Select(v < -38.0, -38.0, Select(v > 40.0, 40.0, v));
 }
 
 template <class L>
-inline Triple<L> CompressedResponses(L P, L ao, L bo) {
+inline Triple<L> CompressedResponses(const L& P, const L& ao, const L& bo) {
     constexpr double p = 20.0 / 61.0;
     return {ClampResponse(p * P + (451.0 / 1403.0) * ao + (288.0 / 1403.0) * bo),
             ClampResponse(p * P - (891.0 / 1403.0) * ao - (261.0 / 1403.0) * bo),
@@ -227,7 +226,7 @@ inline Triple<L> CompressedResponses(L P, L ao, L bo) {
 
 // FL R' = ((2v - 2) / (41 - v))^(1/0.73) for v >= 1, mirrored below.
 template <class L>
-inline L Expanded(L v) {
+inline L Expanded(const L& v) {
     const auto high = v >= 1.0;
     const L base = Select(high, 2.0 * v - 2.0, 2.0 - 2.0 * v) / Select(high, 41.0 - v, 39.0 + v);
     const L t = PowPositive(base, kExpansionExp);

@@ -27,7 +27,7 @@ inline double Exp(double x) { return std::exp(x); }
 
 // atan(x) for |x| <= 0.66 by a rational approximation good to the last bit.
 template <class L>
-inline L AtanReduced(L x) {
+inline L AtanReduced(const L& x) {
     const L z = x * x;
     const L p = (((-8.750608600031904122785e-1 * z - 1.615753718733365076637e1) * z -
                   7.500855792314704667340e1) * z - 1.228866684490136173410e2) * z -
@@ -41,7 +41,7 @@ inline L AtanReduced(L x) {
 // atan2(b, a) in degrees, plus 360 when negative; 0 for a = b = 0. Hues
 // arrive in no order, so the octant is handled by selecting constants.
 template <class L>
-inline L HueDegrees(L a, L b) {
+inline L HueDegrees(const L& a, const L& b) {
     const L absA = Abs(a), absB = Abs(b);
     const auto steep = absB > absA;
     const L hi = Select(steep, absB, absA);
