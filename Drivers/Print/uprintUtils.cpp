@@ -196,7 +196,9 @@ inline int32_t Outcome(const TLevelTable& levels, int32_t v) {
                                 (static_cast<uint32_t>(levels.LevelCode[v]) & 0xFFu));
 }
 inline int32_t OutcomeCarry(int32_t o) { return o >> 20; }
-inline int32_t OutcomeError(int32_t o) { return static_cast<int32_t>(static_cast<uint32_t>(o) << 15) >> 23; }
+inline int32_t OutcomeError(int32_t o) {
+    return static_cast<int32_t>(static_cast<uint32_t>(o) << 15) >> 23;
+}
 
 // The diffusion tables unrolled for the fast path: for every noise value n
 // in the table and every y = src + t in -256..511 the outcome of
@@ -264,10 +266,6 @@ TDiffusionTables& DiffusionTablesFor(const TLevelTable& levels, const int32_t* n
     oldest.lastUse = clock;
     return oldest;
 }
-
-}  // namespace
-
-namespace {
 
 // The steps one by one, for level tables filled by hand beyond the ranges
 // the fast tables pack.
