@@ -317,7 +317,8 @@ void DiffuseGroup(const uint8_t* const* src, uint8_t* const* dst, int32_t* const
     const uint8_t* in[N];
     uint8_t* out[N];
     int32_t* err[N];
-    int64_t carry[N], p1[N], p2[N];
+    int32_t carry[N];
+    int64_t p1[N], p2[N];
     for (int j = 0; j < N; ++j) {
         in[j] = src[j];
         out[j] = dst[j];
@@ -329,12 +330,11 @@ void DiffuseGroup(const uint8_t* const* src, uint8_t* const* dst, int32_t* const
     const int end = step > 0 ? width : -1;
     for (int x = first; x != end; x += step) {
         for (int j = 0; j < N; ++j) {
-            const int64_t sum = carry[j] + (err[j][x] + int64_t{8});
-            // Division by 16 truncating toward zero, without a branch.
-            const int64_t t = (sum + ((sum >> 63) & 15)) >> 4;
+            const int32_t sum = carry[j] + err[j][x] + 8;
+            const int32_t t = (sum < 0 ? sum + 15 : sum) >> 4;  // truncates toward zero
             const uint8_t value = in[j][x];
             const int64_t outcome =
-                static_cast<uint64_t>(t + 256) <= 512u
+                static_cast<uint32_t>(t + 256) <= 512u
                     ? int64_t{(outcomes + rows[j][x & 255] + value)[t]}
                     : int64_t{FarOutcome(tables, value, t, start[j], step > 0 ? x : width - 1 - x)};
             out[j][x] = static_cast<uint8_t>(outcome);
@@ -342,7 +342,7 @@ void DiffuseGroup(const uint8_t* const* src, uint8_t* const* dst, int32_t* const
             err[j][x] = static_cast<int32_t>(p2[j] + 3 * error);
             p2[j] = p1[j] + 5 * error;
             p1[j] = error;
-            carry[j] = outcome >> 20;
+            carry[j] = static_cast<int32_t>(outcome >> 20);
         }
     }
     // One past the last pixel's error index.
