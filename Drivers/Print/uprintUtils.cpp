@@ -579,7 +579,10 @@ __attribute__((target("avx2"))) int ScreenPixelsAvx2(const uint8_t* src, uint8_t
 }
 
 bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     return has;
 }
 #endif
