@@ -601,6 +601,10 @@ void ScreenRow(const uint8_t* src, uint8_t* dst, int32_t* /*err*/, int32_t /*dir
     // Pixel x draws noise entry (k + 1 + x) mod 256.
     alignas(32) int32_t noise[256];
     for (int j = 0; j < 256; ++j) noise[j] = s.NoiseTable[(k + 1 + j) & 255u];
+    // The loader admits extents 1..256 only; anything else here is a fault.
+    if (s.ScreenWidth < 1 || s.ScreenWidth > kScreenSide || s.ScreenHeight < 1 ||
+        s.ScreenHeight > kScreenSide || !s.ScreenMatrix)
+        throw std::logic_error("Halftone screen extent outside 1..256");
     const TScreenLookup lookup(s.Active(), noise);
     const uint32_t u = s.ScreenU;
     const uint32_t v = s.ScreenV;
