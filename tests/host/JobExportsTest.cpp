@@ -1,0 +1,81 @@
+// Whole ink-coded jobs through the built module, as a host runs them: the print
+// file is decoded by the test's own reader and must hold
+// exactly the dots that the screening rules give with no noise.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/HostJob.h"
+#include "support/TestEnvironment.h"
+
+namespace zk350::test {
+namespace {
+
+// Solid blocks of every ink, of the three-amount modes and bare paper, so both
+// screening methods print an exact, noise-free pattern for every ink set.
+InkPixel SolidBlocks(int x, int y) {
+    const int block = x / 8;
+    const uint8_t full = (y / 4) % 2 == 0 ? 255 : 0;
+    switch (block % 10) {
+        case 0: return {full, 0, 0, 1};                   // black
+        case 1: return {full, 0, 0, 0x02};                // cyan
+        case 2: return {full, 0, 0, 0x04};                // magenta
+        case 3: return {full, 0, 0, 0x08};                // yellow
+        case 4: return {full, 0, 0, 0x10};                // orange
+        case 5: return {full, full, 0, 0x30};             // orange and green
+        case 6: return {full, full, full, 0};             // cyan, magenta, yellow
+        case 7: return {full, full, full, 0x40 | 5};      // entry 5: K+M+O
+        case 8: return {0, 0, 0, 0};                      // bare paper
+        default: return {full, 0, full, 0x29};            // K, Y, then G
+    }
+}
+
+TEST_F(HostJob, SolidInksOfEveryInkSetAndDotStyleToAPrintFile) {
+    const std::string folder = MakeTempFolder("solid");
+    for (int inkSet = 0; inkSet <= 5; ++inkSet)
+        for (int dotStyle : {0, 3})
+            for (int method : {0, 1}) {
+                ModelJob job;
+                job.InkSet = inkSet;
+                job.DotStyle = dotStyle;
+                job.DitherType = method;
+                job.SourceWidth = 80;
+                job.SourceHeight = 16;
+                job.OutputWidth = 173;  // scaled up by the nearest-pixel rule
+                job.OutputHeight = 23;
+                job.Image = SolidBlocks;
+                const std::string file = folder + "solid" + std::to_string(inkSet) +
+                                         std::to_string(dotStyle) + std::to_string(method) + ".prn";
+                Configure(job, file);
+                Run(job);
+                if (HasFatalFailure()) return;
+                ExpectStream(ReadFile(file), job);
+                if (HasFatalFailure()) return;
+            }
+}
+
+TEST_F(HostJob, RampsMatchTheScreeningRulesExactly) {
+    const std::string folder = MakeTempFolder("ramps");
+    for (int method : {0, 1})
+        for (int dotStyle : {0, 4}) {
+            ModelJob job;
+            job.InkSet = 0;
+            job.DotStyle = dotStyle;
+            job.DitherType = method;
+            job.SourceWidth = 300;
+            job.SourceHeight = 40;
+            job.OutputWidth = 300;
+            job.OutputHeight = 40;
+            job.Image = Ramps;
+            const std::string file = folder + "ramp" + std::to_string(method) +
+                                     std::to_string(dotStyle) + ".prn";
+            Configure(job, file);
+            Run(job);
+            if (HasFatalFailure()) return;
+            ExpectStream(ReadFile(file), job);
+            if (HasFatalFailure()) return;
+        }
+}
+
+}  // namespace
+}  // namespace zk350::test
