@@ -61,14 +61,14 @@ public:
         gcr_ = CurrentGcr;
         curves_ = InkCurves;
         blackGen_ = BlackGenTables;
+        foldBuilt_.fill(false);
         for (int32_t k = 0; k < 256; ++k) {
-            // Black generation of (0, 0, 0, k) gives b and r through the fold of b.
+            // Black generation splits k into b, folded into C, M and Y, and r.
             int32_t b = 0, r = 0;
             BlackSplit(k, b, r);
-            blackB_[k] = b;
-            blackR_[k] = r;
+            foldOf_[k] = &FoldFor(b);
+            black_[k] = std::min(r + foldOf_[k]->K, 255);
         }
-        foldBuilt_.fill(false);
         limit_ = EffectiveInkLimit();
         for (int32_t ink = 0; ink < InkCount; ++ink)
             for (int32_t v = 0; v < 256; ++v) {
@@ -84,9 +84,9 @@ public:
     // Amounts to stored values, as SeparatePixel does for modes other than 1.
     void Finish(int32_t k, int32_t c, int32_t m, int32_t y, int32_t o, int32_t g, int32_t r,
                 int32_t b, uint8_t out[InkCount]) {
-        const Fold& f = FoldFor(blackB_[k]);
+        const Fold& f = *foldOf_[k];
         c = f.C[c], m = f.M[m], y = f.Y[y];
-        const int32_t black = std::min(blackR_[k] + f.K, 255);
+        const int32_t black = black_[k];
         const int32_t limit = limit_ - black;
         const int32_t sum = c + m + y + o + g;
         if (limit < sum) {
@@ -158,8 +158,8 @@ private:
     TInkCurves curves_{};
     TBlackGenTables blackGen_{};
     int32_t limit_ = 1020;
-    int32_t blackB_[256] = {};
-    int32_t blackR_[256] = {};
+    const Fold* foldOf_[256] = {};
+    int32_t black_[256] = {};  // the black amount left after generation and fold
     std::array<bool, 256> foldBuilt_{};
     std::array<Fold, 256> folds_{};
     Fold unusual_{};
