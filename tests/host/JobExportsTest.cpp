@@ -77,5 +77,48 @@ TEST_F(HostJob, RampsMatchTheScreeningRulesExactly) {
         }
 }
 
+// Bad calls and bad sizes come back as failures; the host goes on and can still
+// print afterwards.
+TEST_F(HostJob, BadCallsFailAndTheHostGoesOn) {
+    const auto name = Text("bad");
+    std::vector<uint8_t> row(16, 100), modes(16, 1);
+    // No job prepared: every job export does nothing and reports its failure value.
+    EXPECT_EQ(module.Plugin_OpenPrinter(), 1);
+    EXPECT_EQ(module.Plugin_StartDoc(name.data()), 1);
+    EXPECT_EQ(module.Plugin_StartPage(1), 1);
+    EXPECT_EQ(module.Plugin_StartCut(), 1);
+    EXPECT_EQ(module.Plugin_PrintVector(6, 1.0, 1.0), 1);
+    EXPECT_EQ(module.Plugin_PrintRow(row.data(), row.data(), row.data(), modes.data(), 16, 16, -1), 1);
+    EXPECT_EQ(module.Plugin_PrintRow(row.data(), row.data(), row.data(), modes.data(), 16, 16, 0), 1);
+    module.Plugin_EndCut();
+    module.Plugin_EndPage();
+    module.Plugin_EndDoc();
+    module.Plugin_ClosePrinter();
+    module.Finalize_PrintJob();
+    // Sizes that cannot be printed, and an ink set the engine does not know.
+    EXPECT_EQ(module.Prepare_PrintJob(0, 10, 10, 10, 5, name.data()), 1);
+    EXPECT_EQ(module.Prepare_PrintJob(10, 0, 10, 10, 5, name.data()), 1);
+    EXPECT_EQ(module.Prepare_PrintJob(10, 10, 0, 10, 5, name.data()), 1);
+    EXPECT_EQ(module.Prepare_PrintJob(10, 10, 10, 0, 5, name.data()), 1);
+    EXPECT_EQ(module.Prepare_PrintJob(10, 10, 10, 10, 5, nullptr), 0);  // no name: an empty one
+    EXPECT_EQ(module.Plugin_PrintRow(nullptr, nullptr, nullptr, nullptr, 16, 16, -1), 1);
+    TPluginSettings block{};
+    module.Get_Plugin_Data(&block);
+    block.InkSet = 9;
+    module.Set_Plugin_Data(&block, sizeof block);
+    EXPECT_EQ(module.Prepare_PrintJob(10, 10, 10, 10, 5, name.data()), 1);
+    module.Finalize_PrintJob();
+
+    ModelJob job;
+    job.SourceWidth = job.OutputWidth = 80;
+    job.SourceHeight = job.OutputHeight = 8;
+    job.Image = SolidBlocks;
+    const std::string file = MakeTempFolder("after") + "after.prn";
+    Configure(job, file);
+    Run(job);
+    if (HasFatalFailure()) return;
+    ExpectStream(ReadFile(file), job);
+}
+
 }  // namespace
 }  // namespace zk350::test
