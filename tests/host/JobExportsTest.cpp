@@ -3,6 +3,10 @@
 // exactly the dots that the screening rules give with no noise.
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
 #include <string>
 
 #include "host/HostJob.h"
@@ -118,6 +122,34 @@ TEST_F(HostJob, BadCallsFailAndTheHostGoesOn) {
     Run(job);
     if (HasFatalFailure()) return;
     ExpectStream(ReadFile(file), job);
+}
+
+// The README's main job: the sample host prints its ink ramps to a print file.
+TEST(SampleHost, PrintsTheTestImageToAPrintFile) {
+    const std::string file = MakeTempFolder("sample") + "ramps.prn";
+    QProcess host;
+    // The tests' leak rules hold for the child too (libraries that keep their caches).
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LSAN_OPTIONS", "suppressions=" ZK350_SOURCE_DIR "/tests/lsan.supp");
+    host.setProcessEnvironment(environment);
+    host.start(QString(ZK350_BINARY_DIR) + "/sample_host",
+               QStringList{ZK350_MODULE_PATH, "--file", QString::fromStdString(file), "--size",
+                           "720", "300"});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    EXPECT_NE(host.readAllStandardOutput().indexOf("Printed the test image"), -1);
+    DecodedStream d;
+    ASSERT_NO_THROW(d = DecodeStream(ReadFile(file), 4, 720, 1, 300));
+    EXPECT_EQ(d.Header, JobHeader(720, 720, 300, false, 1, true));
+    EXPECT_EQ(d.Trailer, kTrailer);
+    // Every ink of the ink set gets dots somewhere; the ramps start from bare paper.
+    for (int plane = 0; plane < 4; ++plane) {
+        int dots = 0;
+        for (const auto& row : d.Rows)
+            for (uint8_t level : row[plane]) dots += level != 0;
+        EXPECT_GT(dots, 1000) << "plane " << plane;
+        EXPECT_EQ(d.Rows[0][plane][0], 0) << "plane " << plane;
+    }
 }
 
 }  // namespace
