@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <numbers>
 
 namespace zk350 {
 
@@ -282,7 +281,6 @@ void InitViewingConditions(TViewingConditions& VC, int32_t Surround, const TTrip
     VC.LightnessExp = VC.C * VC.Z;
     VC.LightnessExpInv = 1 / VC.LightnessExp;
     VC.ChromaJExp = 0.945 * VC.N;
-    VC.AwInv = 1 / VC.Aw;
     VC.NbbInv = 1 / VC.Nbb;
     VC.ChromaScale = 0.7487 * VC.ChromaFactor;
     VC.LogChromaScale = std::log(VC.ChromaScale);
@@ -295,17 +293,19 @@ TTriple CAM97sForward(const TViewingConditions& VC, TTriple XYZ) {
     XYZ = AddFlare(VC, XYZ);                                                  // 1
     const TTriple rgbc = Adapt(VC, Multiply(kM, XYZ));                        // 2, 3
     const TTriple pa = CompressResponses(VC, Multiply(kHMInv, rgbc));         // 4, 5
-    const double a = pa[0] - (12.0 / 11.0) * pa[1] + (1.0 / 11.0) * pa[2];  // 6
+    const double a = pa[0] - (12.0 / 11.0) * pa[1] + (1.0 / 11.0) * pa[2];    // 6
     const double b = (pa[0] + pa[1] - 2 * pa[2]) * (1.0 / 9.0);
-    const double e = HueEccentricity(fastmath::HueDegrees(a, b));                  // 7
+    const double e = HueEccentricity(fastmath::HueDegrees(a, b));             // 7
     const double ab = std::sqrt(a * a + b * b);
     const double q = AchromaticResponse(VC, pa) / VC.Aw;                     // 8
     const double S = SaturationDenominator(pa, XYZ);                          // 9
-    const double s = VC.SaturationScale * ab * e / S;                         // 10
+    // The divisions by S and |ab| do not wait for the hue.
+    const double s = e * (VC.SaturationScale * ab / S);                       // 10
+    const double abInv = 1 / ab;
     double j, C;
     LightnessAndChroma(VC, q, s, j, C);                                       // 8, 11
     if (ab <= 1e-10) return {100 * j, 0, 0};                                  // 12
-    const double toChroma = C / ab;
+    const double toChroma = C * abInv;
     return {100 * j, toChroma * a, toChroma * b};
 }
 

@@ -46,7 +46,6 @@ struct TViewingConditions {
     double LightnessExp = 0;   // c z
     double LightnessExpInv = 0;  // 1 / (c z)
     double ChromaJExp = 0;     // 0.945 n
-    double AwInv = 0;          // 1 / Aw
     double NbbInv = 0;         // 1 / Nbb
     double ChromaScale = 0;    // 0.7487 x ChromaFactor
     double LogChromaScale = 0; // its logarithm
