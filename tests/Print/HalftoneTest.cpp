@@ -6,6 +6,7 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "Drivers/Print/uprintUtils.h"
@@ -564,6 +565,20 @@ TEST(HalftoneScreen, MatchesThePixelRule) {
                 f > 253 ? 0 : (f + s.NoiseTable[k] > s.ScreenMatrix[a * 256 + b] ? c - 1 : c);
             ASSERT_EQ(plane[x], static_cast<uint8_t>(expected)) << "round " << round << " x " << x;
         }
+    }
+}
+
+TEST(HalftoneScreen, ExtentOutsideTheMatrixIsRefused) {
+    std::vector<uint8_t> plane(24, 100);
+    for (int bad : {0, 257, -1}) {
+        BuildBayerMatrix();
+        Halftone().ScreenWidth = bad;
+        EXPECT_THROW(ScreenRow(plane.data(), plane.data(), nullptr, 1, 65536, 0, 16),
+                     std::logic_error);
+        BuildBayerMatrix();
+        Halftone().ScreenHeight = bad;
+        EXPECT_THROW(ScreenRow(plane.data(), plane.data(), nullptr, 1, 65536, 0, 16),
+                     std::logic_error);
     }
 }
 
