@@ -176,7 +176,7 @@ TEST(HalftoneBayer, ThresholdsAndReset) {
     EXPECT_FALSE(SelectChannelScreen(2));
 }
 
-// Error diffusion at noise 0, worked by hand through the Part's steps: a
+// Error diffusion at noise 0, worked by hand through the diffusion steps: a
 // forward row, then the reverse row it feeds (one level: 0..127 print a dot).
 TEST(HalftoneDiffusion, TwoRowsWorkedByHand) {
     BuildNoiseTable(0);
@@ -241,7 +241,7 @@ TEST(HalftoneDiffusion, NoiseZeroIsDeterministic) {
 
 namespace {
 
-// The Part's steps one by one, with the start index given: the oracle for
+// The diffusion steps one by one, with the start index given: the oracle for
 // the table-driven row loop.
 void ReferenceDiffuse(const uint8_t* src, uint8_t* dst, int32_t* err, int direction, int width,
                       uint32_t k) {
