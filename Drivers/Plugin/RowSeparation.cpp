@@ -191,20 +191,29 @@ void SeparateInkCodedRow(const uint8_t* b1, const uint8_t* b2, const uint8_t* b3
     const bool copy = RowCount == 4 || RowCount == 6 || RowCount == 8;
     uint8_t* rows[kMaxInkRows] = {};
     for (int32_t j = 0; j < RowCount; ++j) rows[j] = InkRows[j].get();
+    uint8_t out[InkCount];
+    uint32_t last = 0;
+    bool haveLast = false;
     for (int32_t p = 0; p < n; ++p) {
         const int32_t m = modes[p] & 127;
-        uint8_t out[InkCount];
-        if (m == 1) {
-            separator.BlackOnly(b1[p], out);
-        } else {
-            if (m == 127) throw std::runtime_error("z=63, Spot Color?");
-            // Byte 0 is zero, bytes 1 to 3 the amounts.
-            const uint32_t v = uint32_t{b1[p]} << 8 | uint32_t{b2[p]} << 16 | uint32_t{b3[p]} << 24;
-            const uint8_t* shift = routes.Shift[m].data();
-            auto pick = [v](uint8_t s) { return static_cast<int32_t>((v >> s) & 255); };
-            separator.Finish(pick(shift[InkK]), pick(shift[InkC]), pick(shift[InkM]),
-                             pick(shift[InkY]), pick(shift[InkO]), pick(shift[InkG]),
-                             pick(shift[InkR]), pick(shift[InkB]), out);
+        // Areas of one colour: a pixel like the one before it separates alike.
+        const uint32_t key = uint32_t{b1[p]} | uint32_t{b2[p]} << 8 | uint32_t{b3[p]} << 16 |
+                             uint32_t(m) << 24;
+        if (!haveLast || key != last) {
+            if (m == 1) {
+                separator.BlackOnly(b1[p], out);
+            } else {
+                if (m == 127) throw std::runtime_error("z=63, Spot Color?");
+                // Byte 0 is zero, bytes 1 to 3 the amounts.
+                const uint32_t v = key << 8;
+                const uint8_t* shift = routes.Shift[m].data();
+                auto pick = [v](uint8_t s) { return static_cast<int32_t>((v >> s) & 255); };
+                separator.Finish(pick(shift[InkK]), pick(shift[InkC]), pick(shift[InkM]),
+                                 pick(shift[InkY]), pick(shift[InkO]), pick(shift[InkG]),
+                                 pick(shift[InkR]), pick(shift[InkB]), out);
+            }
+            last = key;
+            haveLast = true;
         }
         if (copy) {
             for (int32_t j = 0; j < RowCount; ++j) rows[j][p] = out[j];

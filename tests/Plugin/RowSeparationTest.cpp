@@ -149,6 +149,11 @@ TEST_F(RowSeparation, RowsAgreeWithSeparatePixel) {
         if (setting == 7) CurrentGcr.Effect = 1.7;  // a corrupt record from a block
         if (setting == 8) InitGcrPresets();
         for (int32_t p = 0; p < width; ++p) {
+            if (p > 0 && random() % 3 == 0) {  // runs of one colour, also across bit 7
+                b1[p] = b1[p - 1], b2[p] = b2[p - 1], b3[p] = b3[p - 1];
+                modes[p] = static_cast<uint8_t>(modes[p - 1] ^ (random() % 2 ? 128 : 0));
+                continue;
+            }
             b1[p] = byte(), b2[p] = byte(), b3[p] = byte();
             modes[p] = static_cast<uint8_t>(random() % 255);
             if ((modes[p] & 127) == 127) modes[p] = 0;

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <cups/cups.h>
 
 #include "Platform/Spooler.h"
 #include "host/HostJob.h"
@@ -14,6 +17,28 @@
 
 namespace zk350::test {
 namespace {
+
+// The newest job of the queue and its state (id 0 when there is none).
+std::pair<int, ipp_jstate_t> NewestJob(const char* queue) {
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+    std::pair<int, ipp_jstate_t> newest{0, IPP_JSTATE_PENDING};
+    for (int i = 0; i < n; ++i)
+        if (jobs[i].id > newest.first) newest = {jobs[i].id, jobs[i].state};
+    cupsFreeJobs(n, jobs);
+    return newest;
+}
+
+// Waits until the queue's newest job has finished one way or another.
+std::pair<int, ipp_jstate_t> WaitForNewestJob(const char* queue) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        const auto job = NewestJob(queue);
+        if (job.first == 0 || job.second >= IPP_JSTATE_CANCELED) return job;
+        if (std::chrono::steady_clock::now() > until) return job;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 class QueueJob : public HostJob {};
 
@@ -45,15 +70,19 @@ TEST_F(QueueJob, ArrivesByteForByteAsItsPrintFile) {
     ExpectStream(reference, job);
     if (HasFatalFailure()) return;
 
+    WaitForNewestJob(queue);  // a job of an earlier test is written out first
+    const int before = NewestJob(queue).first;
     Configure(job, "", index);
     Run(job);
     if (HasFatalFailure()) return;
-    // The queue writes the job out after it is accepted: wait for all of it.
-    Bytes received;
-    for (int i = 0; i < 200; ++i) {
+    const auto done = WaitForNewestJob(queue);
+    ASSERT_GT(done.first, before) << "no job reached the queue";
+    ASSERT_EQ(done.second, IPP_JSTATE_COMPLETED);
+    // The file device has the whole job once the job is completed.
+    Bytes received = ReadFile(output);
+    for (int i = 0; i < 100 && received != reference; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         received = ReadFile(output);
-        if (received.size() >= reference.size() && received == reference) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(received.size(), reference.size());
     EXPECT_TRUE(received == reference) << "the queue's output differs from the print file";
