@@ -1,34 +1,45 @@
 #include "Drivers/Print/EngineHalftoning.h"
 
-#include <stdexcept>
-
 namespace zk350 {
 namespace {
 
-// Stands in until the halftoning unit is wired in: every row operation fails
-// loudly instead of sending unscreened planes.
-class TMissingHalftoning final : public TEngineHalftoning {
+class TModuleHalftoning final : public TEngineHalftoning {
 public:
-    [[noreturn]] static void Missing() {
-        throw std::logic_error("The halftoning unit is not available");
+    void BuildLevelTables(int32_t method, int32_t levelsA, int32_t levelsB) override {
+        zk350::BuildLevelTables(method, levelsA, levelsB);
     }
-    void BuildLevelTables(int32_t, int32_t, int32_t) override {}
-    void SetActiveLevels(bool) override {}
-    void UseChannelScreen(int32_t) override {}
-    void SetScreenCoordinates(uint32_t, uint32_t) override {}
-    void Dither(TDitherRoutine, uint8_t*, int32_t*, int32_t, int32_t, int32_t, int32_t) override {
-        Missing();
+    void SetActiveLevels(bool tableB) override {
+        Halftone().ActiveLevels = tableB ? TActiveLevels::B : TActiveLevels::A;
     }
-    void SplitTwoInks(uint8_t*, uint8_t*, int32_t, int32_t) override { Missing(); }
-    void SplitThreeInks(uint8_t*, uint8_t*, uint8_t*, int32_t, int32_t) override { Missing(); }
-    int32_t PackPlane(uint8_t*, int32_t, int32_t) override { Missing(); }
-    int32_t PackBitsEncode(const uint8_t*, uint8_t*, int32_t) override { Missing(); }
+    void UseChannelScreen(int32_t channel) override { SelectChannelScreen(channel); }
+    void SetScreenCoordinates(uint32_t u, uint32_t v) override {
+        Halftone().ScreenU = u;
+        Halftone().ScreenV = v;
+    }
+    void Dither(TDitherRoutine routine, uint8_t* plane, int32_t* errorRow, int32_t direction,
+                int32_t cosStep, int32_t sinStep, int32_t width) override {
+        routine(plane, plane, errorRow, direction, cosStep, sinStep, width);
+    }
+    void SplitTwoInks(uint8_t* main, uint8_t* light, int32_t last, int32_t bits) override {
+        zk350::SplitTwoInks(main, light, last, bits);
+    }
+    void SplitThreeInks(uint8_t* main, uint8_t* second, uint8_t* third, int32_t last,
+                        int32_t bits) override {
+        zk350::SplitThreeInks(main, second, third, last, bits);
+    }
+    int32_t PackPlane(uint8_t* plane, int32_t last, int32_t bits) override {
+        return zk350::PackPlane(plane, last, bits);
+    }
+    int32_t PackBitsEncode(const uint8_t* source, uint8_t* destination,
+                           int32_t lastIndex) override {
+        return zk350::PackBitsEncode(source, destination, lastIndex);
+    }
 };
 
 }  // namespace
 
 TEngineHalftoning& ModuleHalftoning() {
-    static TMissingHalftoning halftoning;
+    static TModuleHalftoning halftoning;
     return halftoning;
 }
 

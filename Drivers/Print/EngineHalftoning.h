@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-namespace zk350 {
+#include "Drivers/Print/uprintUtils.h"
 
-enum class TDitherRoutine : int32_t { ScreenRow, DiffuseRow };
+namespace zk350 {
 
 class TEngineHalftoning {
 public:
@@ -21,6 +21,7 @@ public:
     virtual void UseChannelScreen(int32_t channel) = 0;
     // Loads the module-wide screen coordinates before a dither call.
     virtual void SetScreenCoordinates(uint32_t u, uint32_t v) = 0;
+    // Runs the routine (DiffuseRow or ScreenRow) in place on the plane.
     virtual void Dither(TDitherRoutine routine, uint8_t* plane, int32_t* errorRow,
                         int32_t direction, int32_t cosStep, int32_t sinStep, int32_t width) = 0;
     virtual void SplitTwoInks(uint8_t* main, uint8_t* light, int32_t last, int32_t bits) = 0;
@@ -33,7 +34,7 @@ public:
                                    int32_t lastIndex) = 0;
 };
 
-// The module's halftoning unit.
+// The module's halftoning unit (uprintUtils).
 TEngineHalftoning& ModuleHalftoning();
 
 }  // namespace zk350

@@ -36,7 +36,7 @@ TPrintEngine::~TPrintEngine() {
 void TPrintEngine::Create() {
     ErrorFlag = 0;
     BytesWritten = 0;
-    DitherRoutine = TDitherRoutine::ScreenRow;
+    DitherRoutine = &ScreenRow;
     DitherType = 1;
     DocumentOpen = 0;
     Planes.reset();
@@ -96,9 +96,9 @@ void TPrintEngine::SetScreenAngles(const double angles[kMaxPlanes]) {
 
 void TPrintEngine::SetDitherMode(int32_t method) {
     DitherType = method;
-    DitherRoutine = method == 0 ? TDitherRoutine::DiffuseRow : TDitherRoutine::ScreenRow;
+    DitherRoutine = method == 0 ? &DiffuseRow : &ScreenRow;
     const int32_t a = LevelsA();
-    Halftone->BuildLevelTables(method, a, 2 * a);
+    RowOps->BuildLevelTables(method, a, 2 * a);
 }
 
 bool TPrintEngine::OpenPrinter(int32_t queueIndex, const std::string& documentName,
@@ -184,7 +184,7 @@ void TPrintEngine_Generic::SetInkSet(int32_t inkSet) {
 void TPrintEngine_Generic::SetupChannels() {
     const int32_t a = LevelsA();
     const auto* layout = InkSetLayout(InkSet);
-    Halftone->BuildLevelTables(DitherType, a, a * (layout ? layout->LevelFactorB : 1));
+    RowOps->BuildLevelTables(DitherType, a, a * (layout ? layout->LevelFactorB : 1));
     if (!Planes || !layout) return;
     for (int32_t i = 0; i < kMaxPlanes; ++i) {
         int32_t flag = 0;
@@ -204,21 +204,21 @@ void TPrintEngine_Generic::PrintRow(TPlaneBuffers& planes) {
         auto& st = planes.ChannelScreenState[i];
         st.AccU = WrapAdd(st.AccU, st.SinStep);
         st.AccV = WrapAdd(st.AccV, st.CosStep);
-        Halftone->SetScreenCoordinates(static_cast<uint32_t>(st.AccU),
+        RowOps->SetScreenCoordinates(static_cast<uint32_t>(st.AccU),
                                        static_cast<uint32_t>(st.AccV));
         auto& err = planes.ErrorRows[i];
-        Halftone->Dither(DitherRoutine, planes.PlaneRows[i].data(), err.empty() ? nullptr : err.data(),
+        RowOps->Dither(DitherRoutine, planes.PlaneRows[i].data(), err.empty() ? nullptr : err.data(),
                          planes.Direction, st.CosStep, st.SinStep, planes.Width);
     };
 
-    Halftone->SetActiveLevels(false);
+    RowOps->SetActiveLevels(false);
     for (int32_t i = 0; i < count; ++i) {
         if (!(planes.ChannelFlags[i] & kFlagLevelsA)) continue;
-        if (DitherType == 5) Halftone->UseChannelScreen(i);
+        if (DitherType == 5) RowOps->UseChannelScreen(i);
         screen(i);
     }
     // The table-B channels keep the screen that the table-A pass chose last.
-    Halftone->SetActiveLevels(true);
+    RowOps->SetActiveLevels(true);
     for (int32_t i = 0; i < count; ++i)
         if (planes.ChannelFlags[i] & kFlagLevelsB) screen(i);
 
@@ -231,9 +231,9 @@ void TPrintEngine_Generic::PrintRow(TPlaneBuffers& planes) {
         auto* main = planes.PlaneRows[split.Main].data();
         auto* second = planes.PlaneRows[split.Second].data();
         if (split.Third < 0)
-            Halftone->SplitTwoInks(main, second, last, BitsPerPixel);
+            RowOps->SplitTwoInks(main, second, last, BitsPerPixel);
         else
-            Halftone->SplitThreeInks(main, second, planes.PlaneRows[split.Third].data(), last,
+            RowOps->SplitThreeInks(main, second, planes.PlaneRows[split.Third].data(), last,
                                      BitsPerPixel);
     }
 }
