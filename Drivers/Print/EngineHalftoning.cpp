@@ -1,5 +1,7 @@
 #include "Drivers/Print/EngineHalftoning.h"
 
+#include "Drivers/Print/DiffuseChannels.h"
+
 namespace zk350 {
 namespace {
 
@@ -19,6 +21,10 @@ public:
     void Dither(TDitherRoutine routine, uint8_t* plane, int32_t* errorRow, int32_t direction,
                 int32_t cosStep, int32_t sinStep, int32_t width) override {
         routine(plane, plane, errorRow, direction, cosStep, sinStep, width);
+    }
+    void DiffuseChannels(uint8_t* const planes[], int32_t* const errorRows[], int32_t count,
+                         int32_t direction, int32_t width) override {
+        zk350::DiffuseChannels(planes, errorRows, count, direction, width);
     }
     void SplitTwoInks(uint8_t* main, uint8_t* light, int32_t last, int32_t bits) override {
         zk350::SplitTwoInks(main, light, last, bits);

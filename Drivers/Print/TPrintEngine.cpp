@@ -200,15 +200,31 @@ void TPrintEngine_Generic::SetupChannels() {
 
 void TPrintEngine_Generic::PrintRow(TPlaneBuffers& planes) {
     const int32_t count = std::clamp(planes.ChannelCount, 0, kMaxPlanes);
+    const bool diffuse = DitherRoutine == &DiffuseRow;
+    uint8_t* batchPlanes[kMaxPlanes];
+    int32_t* batchErrors[kMaxPlanes];
+    int32_t batch = 0;
     auto screen = [&](int32_t i) {
         auto& st = planes.ChannelScreenState[i];
         st.AccU = WrapAdd(st.AccU, st.SinStep);
         st.AccV = WrapAdd(st.AccV, st.CosStep);
         RowOps->SetScreenCoordinates(static_cast<uint32_t>(st.AccU),
-                                       static_cast<uint32_t>(st.AccV));
+                                     static_cast<uint32_t>(st.AccV));
         auto& err = planes.ErrorRows[i];
-        RowOps->Dither(DitherRoutine, planes.PlaneRows[i].data(), err.empty() ? nullptr : err.data(),
-                         planes.Direction, st.CosStep, st.SinStep, planes.Width);
+        int32_t* errorRow = err.empty() ? nullptr : err.data();
+        if (diffuse) {
+            // Diffusion reads no screen state: the planes of one table go in one pass.
+            batchPlanes[batch] = planes.PlaneRows[i].data();
+            batchErrors[batch++] = errorRow;
+        } else {
+            RowOps->Dither(DitherRoutine, planes.PlaneRows[i].data(), errorRow, planes.Direction,
+                           st.CosStep, st.SinStep, planes.Width);
+        }
+    };
+    auto flush = [&] {
+        if (batch) RowOps->DiffuseChannels(batchPlanes, batchErrors, batch, planes.Direction,
+                                           planes.Width);
+        batch = 0;
     };
 
     RowOps->SetActiveLevels(false);
@@ -217,10 +233,12 @@ void TPrintEngine_Generic::PrintRow(TPlaneBuffers& planes) {
         if (DitherType == 5) RowOps->UseChannelScreen(i);
         screen(i);
     }
+    flush();
     // The table-B channels keep the screen that the table-A pass chose last.
     RowOps->SetActiveLevels(true);
     for (int32_t i = 0; i < count; ++i)
         if (planes.ChannelFlags[i] & kFlagLevelsB) screen(i);
+    flush();
 
     const auto* layout = InkSetLayout(InkSet);
     if (!layout) return;

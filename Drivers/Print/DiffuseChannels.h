@@ -1,0 +1,17 @@
+#pragma once
+// Error diffusion of several planes of one row in one pass. The result is
+// exactly that of DiffuseRow on each plane in turn (the same random start
+// indexes, drawn in plane order); the planes' independent error chains are
+// interleaved so the processor works on them side by side, which a single
+// plane's serial chain does not allow.
+
+#include <cstdint>
+
+namespace zk350 {
+
+// planes[i] is screened in place with errorRows[i]; the active level table,
+// the noise and the clamp table are the halftoning unit's.
+void DiffuseChannels(uint8_t* const planes[], int32_t* const errorRows[], int32_t count,
+                     int32_t direction, int32_t width);
+
+}  // namespace zk350

@@ -1,0 +1,84 @@
+// Diffusing several planes in one pass gives exactly what DiffuseRow gives on
+// each plane in turn, noise and error rows included, row after row.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "Drivers/Print/DiffuseChannels.h"
+#include "Drivers/Print/uprintUtils.h"
+
+namespace zk350 {
+namespace {
+
+struct Planes {
+    std::vector<std::vector<uint8_t>> rows;
+    std::vector<std::vector<int32_t>> errors;
+};
+
+Planes Make(int count, int width, uint32_t seed) {
+    Planes p;
+    std::mt19937 rng(seed);
+    for (int i = 0; i < count; ++i) {
+        p.rows.emplace_back(width + 8);
+        for (auto& b : p.rows.back()) b = static_cast<uint8_t>(rng());
+        p.errors.emplace_back(width + 8, 0);
+    }
+    return p;
+}
+
+TEST(DiffuseChannels, MatchesDiffuseRowOnEachPlaneInTurn) {
+    for (int count : {1, 2, 5, 6, 8}) {
+        for (int width : {1, 2, 37, 1001}) {
+            for (int levels : {1, 3, 9}) {
+                Planes one = Make(count, width, 17), all = Make(count, width, 17);
+                BuildLevelTables(0, levels, levels);
+                Halftone().ActiveLevels = TActiveLevels::B;
+                BuildNoiseTable(20);
+                for (int row = 0; row < 4; ++row) {
+                    const int32_t direction = row % 2 ? 1 : -1;
+                    SeedHalftoneRandom(100 + row);
+                    for (int i = 0; i < count; ++i)
+                        DiffuseRow(one.rows[i].data(), one.rows[i].data(), one.errors[i].data(),
+                                   direction, 0, 0, width);
+                    SeedHalftoneRandom(100 + row);
+                    std::vector<uint8_t*> planes;
+                    std::vector<int32_t*> errors;
+                    for (int i = 0; i < count; ++i) {
+                        planes.push_back(all.rows[i].data());
+                        errors.push_back(all.errors[i].data());
+                    }
+                    DiffuseChannels(planes.data(), errors.data(), count, direction, width);
+                    // The generator has moved on by the same draws.
+                    const uint32_t after = Halftone().Random.Next();
+                    SeedHalftoneRandom(100 + row);
+                    for (int i = 0; i < count; ++i) Halftone().Random.Below(256);
+                    EXPECT_EQ(after, Halftone().Random.Next());
+                    for (int i = 0; i < count; ++i) {
+                        ASSERT_EQ(all.rows[i], one.rows[i])
+                            << count << " planes, width " << width << ", row " << row;
+                        ASSERT_EQ(all.errors[i], one.errors[i]);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(DiffuseChannels, PlanesWithoutAnErrorRowAreLeftAndDrawNothing) {
+    Planes p = Make(2, 16, 3);
+    const auto before = p.rows[1];
+    BuildNoiseTable(0);
+    SeedHalftoneRandom(9);
+    uint8_t* planes[] = {p.rows[0].data(), p.rows[1].data()};
+    int32_t* errors[] = {p.errors[0].data(), nullptr};
+    DiffuseChannels(planes, errors, 2, 1, 16);
+    EXPECT_EQ(p.rows[1], before);
+    const uint32_t next = Halftone().Random.Next();
+    SeedHalftoneRandom(9);
+    Halftone().Random.Below(256);
+    EXPECT_EQ(next, Halftone().Random.Next());
+}
+
+}  // namespace
+}  // namespace zk350
