@@ -101,8 +101,11 @@ void DiffuseChannels(uint8_t* const planes[], int32_t* const errorRows[], int32_
     for (int32_t c = 0; c < n; ++c) noise[c] = noise2 + start[c];
 
     const TDiffusion d{s.ClampTable + 256, codeAndError + kSumOffset};
-    for (int32_t first = 0; first < n; first += kMaxGroup) {
-        const int32_t size = n - first < kMaxGroup ? n - first : kMaxGroup;
+    // Groups of even size: 8 planes go as 4 + 4 rather than 6 + 2.
+    const int32_t groups = (n + kMaxGroup - 1) / kMaxGroup;
+    const int32_t groupSize = (n + groups - 1) / groups;
+    for (int32_t first = 0; first < n; first += groupSize) {
+        const int32_t size = n - first < groupSize ? n - first : groupSize;
         kGroups[size](groupPlanes + first, groupErrors + first, noise + first, direction, width, d);
     }
 }
