@@ -2,7 +2,9 @@
 // each unit's start-up step here, their finalisation in reverse.
 #include "Drivers/Gamut/CIECAM97.h"
 #include "Drivers/Gamut/COLOR_CONVERSIONS.h"
+#include "Drivers/Gamut/GMA_MULTIPOLY_CALC.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/USEGMENT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 
 namespace zk350 {
@@ -10,10 +12,15 @@ namespace {
 
 struct ModuleLifetime {
     ModuleLifetime() {
+        InitGamutGrids();
         InitCIECAM97Defaults();
         InitColorConversions();
         InitGmaToolsFrontend();
         InitGcrPresets();
+    }
+    ~ModuleLifetime() {
+        FreePolyTables();
+        FreeGamutGrids();
     }
 };
 

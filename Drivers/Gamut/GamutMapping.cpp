@@ -1,0 +1,250 @@
+#include "Drivers/Gamut/GamutMapping.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/USEGMENT.h"
+
+namespace zk350 {
+
+namespace {
+
+constexpr double kTwoPi = kGbdTwoPi;
+constexpr double kHalfPi = kGbdPi / 2.0;
+
+// Sector parameters by use.
+enum : int {
+    kHueShift = 0,
+    kTargetSpread = 1,  // cusp chroma under K Clip
+    kTarget = 2,        // cusp lightness under K Clip
+    kLightnessSkew = 3,
+    kLightnessRange = 4,
+    kChromaRange = 5,
+    kPolarBlend = 6,
+};
+
+double Global(int k) { return CurrentGMA.Global[k]; }
+
+// The colour's angle and distance as seen from the focal point (0, Lf).
+struct FocalRay {
+    double Lf, phi, d;
+};
+FocalRay RayFrom(double Lf, double J, double C) {
+    return {Lf, std::atan2(J - Lf, C), std::sqrt((J - Lf) * (J - Lf) + C * C)};
+}
+
+void PlaceOnRay(const FocalRay& ray, double d, double hue, double& J, double& a, double& b) {
+    const double c = d * std::cos(ray.phi);
+    J = ray.Lf + d * std::sin(ray.phi);
+    a = c * std::cos(hue);
+    b = c * std::sin(hue);
+}
+
+// The knee: below kr = knee x t a distance is kept (y = x / t); above it the
+// rest is squeezed linearly so that x = 1 lands on 1.
+double KneeCurve(double x, double t, double knee) {
+    const double kr = knee * t;
+    if (x <= kr) return x / t;
+    return (x - kr) * (1.0 - knee) / (1.0 - kr) + knee;
+}
+
+}  // namespace
+
+double HueSectorParam(int k, double hue) {
+    if (k < 0 || k > 9) return 0.0;
+    double h = hue;
+    if (h < 0) h += kTwoPi;
+    if (h > kTwoPi) h -= kTwoPi;
+    const TGMAHueSector* s = CurrentGMA.Sectors;
+    double pa = s[11].Angle - kTwoPi, pv = s[11].Params[k];
+    for (int n = 0; n <= 12; ++n) {
+        const double a = n < 12 ? s[n].Angle : s[0].Angle + kTwoPi;
+        const double v = n < 12 ? s[n].Params[k] : s[0].Params[k];
+        if (pa <= h && h <= a) {
+            const double t = a == pa ? 0.5 : (h - pa) / (a - pa);
+            return (1.0 - t) * pv + t * v;
+        }
+        pa = a;
+        pv = v;
+    }
+    return 0.0;
+}
+
+double FocalLightness(double hue, double L) {
+    const double c = 50.0 * HueSectorParam(kTarget, hue) + 50.0;
+    const double d = 50.0 * HueSectorParam(kTargetSpread, hue);
+    const double lo = std::max(1.0, c - d);
+    const double hi = std::min(99.0, c + d);
+    if (L < lo) return lo;
+    if (L > hi) return hi;
+    return L;
+}
+
+double ContrastCurve(double x) {
+    const double c = 0.25 * Global(2);
+    x = std::clamp(x, 0.0, 1.0);
+    if (x < c) return 0.1 * x / c;
+    if (x > 1.0 - c) return 0.9 + 0.1 * (x - (1.0 - c)) / c;
+    // A contrast of exactly 2 leaves no middle piece; its one point is the centre.
+    if (1.0 - 2.0 * c == 0.0) return 0.5;
+    return 0.1 + 0.8 * (x - c) / (1.0 - 2.0 * c);
+}
+
+void BendElevation(double& L, double& C, double hue) {
+    const double e0 = std::atan2(L - 50.0, C);
+    const double R = std::sqrt(C * C + (L - 50.0) * (L - 50.0));
+    const double c3 = C * C * C;
+    const double w = 1.0 - std::sqrt(c3 / (c3 + 500000.0));
+    const double t = (e0 + kHalfPi) / kGbdPi;
+    const double g = (0.5 * HueSectorParam(kPolarBlend, hue) + 0.5) * 2.0;
+    const double q = t * t * (1.0 - g) + t * g;
+    const double t1 = (1.0 - w) * q + w * t;
+    const double e1 = kGbdPi * t1 - kHalfPi;
+    C = R * std::cos(e1);
+    L = R * std::sin(e1) + 50.0;
+}
+
+void AdjustLightnessChroma(double& J, double& C, double hue) {
+    if (!LCMapEnabled) return;
+    const double sbl = SourceBlackL;
+    double g = 1.5 * Global(5);
+    g = g == 0.0 ? 1.0 : g + 0.25;
+    if (J > sbl) J = sbl + (100.0 - sbl) * std::pow((J - sbl) / (100.0 - sbl), g);
+    BendElevation(J, C, hue);
+    C = C * 2.0 * Global(3);
+    const double r = C / 50.0;
+    const double W = 100.0 - PrinterBlackL;
+    const double hb = sbl - 50.0 * Global(4) + 25.0;
+    double s = ContrastCurve((J - hb) / (100.0 - hb)) - 0.5;
+    s = (HueSectorParam(kLightnessRange, hue) + 1.0) * r * s + (1.0 - r) * s;
+    J = 100.0 - W / 2.0 + s * W;
+    J = J + 0.25 * C * HueSectorParam(kLightnessSkew, hue);
+    C = C * (1.0 + HueSectorParam(kChromaRange, hue) * C / 180.0);
+}
+
+void CompressToPrinterGamut(double& J, double& a, double& b) {
+    if (CurrentGMA.Method == 1) {
+        CompressToPrinterGamutKClip(J, a, b);
+        return;
+    }
+    const TSpherical s = LabToSpherical(J, a, b);
+    const double C = std::sqrt(a * a + b * b);
+    const double h = s.Hue;
+    const double shifted = h + HueSectorParam(kHueShift, h) * kHueShiftUnit;
+    const FocalRay ray = RayFrom(FocalLightness(h, J), J, C);
+    const double knee = Global(1);
+    double dS = BoundaryDistanceOnLine(MappedSourceGamut, h, s.Elevation, s.Radius, ray.Lf,
+                                       MappedSourceBlackL);
+    double dP = BoundaryDistanceOnLine(PrinterGamut, shifted, s.Elevation, s.Radius, ray.Lf,
+                                       PrinterBlackL);
+    dS = std::max({1.0, dS, ray.d});
+    dP = std::max(1.0, dP);
+    const double ratio = dP / dS;
+    double d = ray.d;
+    if (ratio < 1.0) d = KneeCurve(d / dS, ratio, knee) * dP;
+    PlaceOnRay(ray, d, shifted, J, a, b);
+}
+
+void CompressToPrinterGamutKClip(double& J, double& a, double& b) {
+    const TSpherical s = LabToSpherical(J, a, b);
+    const double C = std::sqrt(a * a + b * b);
+    if (C < 1.0) return;
+    const double h = s.Hue;
+    const double shifted = h + HueSectorParam(kHueShift, h) * kHueShiftUnit;
+    const double Lt = 50.0 * HueSectorParam(kTarget, h) + 50.0;
+    const double Ls = std::max(1.0, 50.0 * HueSectorParam(kTargetSpread, h) + 50.0);
+    const double knee = Global(1);
+    const double pbl = PrinterBlackL;
+    const double s1 = (Lt - pbl) / Ls;
+    const double s2 = (Lt - 100.0) / Ls;
+    const bool below = (J - pbl) / C <= s1;
+    const bool above = (J - 100.0) / C >= s2;
+
+    if (!below && !above) {
+        const FocalRay ray = RayFrom(Lt, J, C);
+        const double dP =
+            BoundaryDistanceOnLine(PrinterGamut, shifted, s.Elevation, s.Radius, ray.Lf, pbl);
+        double d = ray.d;
+        if (dP > 0) d = std::min(d, dP);
+        PlaceOnRay(ray, d, shifted, J, a, b);
+        return;
+    }
+
+    FocalRay ray;
+    double m;
+    if (above && !below) {
+        ray = RayFrom(pbl, J, C);
+        const double gw = 100.0 / (J / C - s2);
+        m = std::sqrt(gw * gw + (gw * J / C - ray.Lf) * (gw * J / C - ray.Lf));
+    } else if (below && !above) {
+        if (J > 98.0) {
+            a = 0.0;
+            b = 0.0;
+            return;
+        }
+        ray = RayFrom(99.0, J, C);
+        const double slope = (J - 100.0) / C;
+        const double gb = (100.0 - pbl) / (s1 - slope);
+        m = std::sqrt(gb * gb + (slope * gb + 100.0 - ray.Lf) * (slope * gb + 100.0 - ray.Lf));
+    } else {
+        const double cx = C == Ls ? C + 0.01 : C;
+        ray = RayFrom(J - (J - Lt) * cx / (cx - Ls), J, C);
+        m = std::sqrt(Ls * Ls + (Lt - ray.Lf) * (Lt - ray.Lf));
+    }
+    double dS = BoundaryDistanceOnLine(MappedSourceGamut, h, s.Elevation, s.Radius, ray.Lf,
+                                       MappedSourceBlackL);
+    double dP = BoundaryDistanceOnLine(PrinterGamut, shifted, s.Elevation, s.Radius, ray.Lf, pbl);
+    dS = std::max({1.0, dS, ray.d});
+    dP = std::max(1.0, dP);
+    double d = ray.d;
+    if (dP < m) {
+        d = dP;
+    } else if (dP > dS) {
+        // inside the printer gamut all along: kept
+    } else if (dP == m) {
+        // Nothing left to squeeze into (t = 0, and 0 / 0 when dS = m too): the
+        // limit of the curve, a distance kept up to the boundary.
+        d = std::min(d, dP);
+    } else {
+        // Here m < dP <= dS, so neither division is by zero.
+        const double t = (dP - m) / (dS - m);
+        if (t < 1.0) d = m + (dP - m) * KneeCurve((d - m) / (dS - m), t, knee);
+    }
+    PlaceOnRay(ray, d, shifted, J, a, b);
+}
+
+void ApplyGMA(double& J, double& a, double& b) {
+    const TSpherical s = LabToSpherical(J, a, b);
+    double C = s.Radius * std::cos(s.Elevation);
+    AdjustLightnessChroma(J, C, s.Hue);
+    a = C * std::cos(s.Hue);
+    b = C * std::sin(s.Hue);
+    CompressToPrinterGamut(J, a, b);
+}
+
+void MapSourceGamut() {
+    if (!SourceGamut.Allocated() || !MappedSourceGamut.Allocated()) return;
+    for (int i = 0; i < kGbdSegments; ++i) {
+        for (int j = 0; j < kGbdSegments; ++j) {
+            const TGamutCell& src = SourceGamut.Cell(i, j);
+            TGamutCell& dst = MappedSourceGamut.Cell(i, j);
+            dst.Hue = src.Hue;
+            dst.Elevation = src.Elevation;
+            const TSpherical s = LabToSpherical(src.L, src.A, src.B);
+            double L = src.L;
+            double C = s.Radius * std::cos(s.Elevation);
+            AdjustLightnessChroma(L, C, s.Hue);
+            const double a = C * std::cos(s.Hue), b = C * std::sin(s.Hue);
+            dst.L = static_cast<float>(L);
+            dst.A = static_cast<float>(a);
+            dst.B = static_cast<float>(b);
+            dst.Radius = static_cast<float>(std::sqrt((L - 50.0) * (L - 50.0) + a * a + b * b));
+        }
+    }
+    double L = SourceBlackL, C = 0.0;
+    AdjustLightnessChroma(L, C, 0.0);
+    MappedSourceBlackL = static_cast<float>(L);
+}
+
+}  // namespace zk350

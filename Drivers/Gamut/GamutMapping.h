@@ -1,0 +1,29 @@
+#pragma once
+// Gamut mapping: moves a colour (lightness J, chroma coordinates a, b) from
+// the source appearance into the printer's gamut, steered by CurrentGMA.
+// Stage one adjusts lightness and chroma (when LCMapEnabled); stage two
+// compresses toward a focal point on the lightness axis so that the mapped
+// source gamut fits PrinterGamut, and rotates the hue.
+//
+// Reads CurrentGMA, LCMapEnabled, the three gamut grids and their black
+// lightnesses; none of them may change while a table is built.
+
+namespace zk350 {
+
+constexpr double kHueShiftUnit = 0.8726646259971648;  // 50 degrees
+
+// Sector parameter k (0..9) of CurrentGMA interpolated round the hue circle;
+// 0 for another k or when no pair of sector angles encloses the hue.
+double HueSectorParam(int k, double hue);
+double FocalLightness(double hue, double L);
+double ContrastCurve(double x);
+void BendElevation(double& L, double& C, double hue);
+void AdjustLightnessChroma(double& J, double& C, double hue);
+void CompressToPrinterGamut(double& J, double& a, double& b);
+void CompressToPrinterGamutKClip(double& J, double& a, double& b);
+void ApplyGMA(double& J, double& a, double& b);
+// MappedSourceGamut := SourceGamut after the lightness and chroma stage;
+// MappedSourceBlackL := SourceBlackL after it.
+void MapSourceGamut();
+
+}  // namespace zk350

@@ -1,0 +1,563 @@
+#include "Drivers/Gamut/USEGMENT.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <utility>
+
+namespace zk350 {
+
+TGamutGrid PrinterGamut;
+TGamutGrid SourceGamut;
+TGamutGrid MappedSourceGamut;
+float PrinterBlackL = 50.0f;
+float SourceBlackL = 0.0f;
+float MappedSourceBlackL = 0.0f;
+
+namespace {
+
+constexpr double kHalfPi = kGbdPi / 2.0;
+
+// Hue neighbours wrap round the circle; C++ % keeps the sign of its left side.
+int WrapHue(int index) { return ((index % kGbdSegments) + kGbdSegments) % kGbdSegments; }
+
+bool ValidIndex(int index) { return index >= 0 && index <= kGbdMaxIndex; }
+
+TVec3 PointOf(const TGamutCell& c) { return {c.A, c.B, c.L}; }
+
+void StorePoint(TGamutCell& c, const TVec3& p) {
+    c.A = static_cast<float>(p.a);
+    c.B = static_cast<float>(p.b);
+    c.L = static_cast<float>(p.L);
+}
+
+TVec3 Add(const TVec3& u, const TVec3& v) { return {u.a + v.a, u.b + v.b, u.L + v.L}; }
+TVec3 Sub(const TVec3& u, const TVec3& v) { return {u.a - v.a, u.b - v.b, u.L - v.L}; }
+TVec3 Scale(const TVec3& u, double t) { return {u.a * t, u.b * t, u.L * t}; }
+
+// The smoothing passes work in single precision.
+struct Vec3f {
+    float a, b, L;
+};
+Vec3f PointOfF(const TGamutCell& c) { return {c.A, c.B, c.L}; }
+Vec3f SubF(const Vec3f& u, const Vec3f& v) { return {u.a - v.a, u.b - v.b, u.L - v.L}; }
+Vec3f CrossF(const Vec3f& u, const Vec3f& v) {
+    return {u.b * v.L - u.L * v.b, u.L * v.a - u.a * v.L, u.a * v.b - u.b * v.a};
+}
+float DotF(const Vec3f& u, const Vec3f& v) { return u.a * v.a + u.b * v.b + u.L * v.L; }
+TVec3 ToDouble(const Vec3f& v) { return {v.a, v.b, v.L}; }
+
+// New point of a smoothing pass: where the line previous -> next meets the
+// plane through `origin` with normal n; the midpoint when it runs parallel.
+void StoreOnPlane(TGamutCell& c, const Vec3f& n, const Vec3f& origin, const Vec3f& previous,
+                  const Vec3f& next) {
+    const Vec3f d = SubF(next, previous);
+    const float den = DotF(n, d);
+    if (den == 0.0f) {
+        c.A = (previous.a + next.a) * 0.5f;
+        c.B = (previous.b + next.b) * 0.5f;
+        c.L = (previous.L + next.L) * 0.5f;
+        return;
+    }
+    const float t = DotF(n, SubF(origin, previous)) / den;
+    c.A = previous.a + t * d.a;
+    c.B = previous.b + t * d.b;
+    c.L = previous.L + t * d.L;
+}
+
+// The three cells about a hue and the rotation that turns the hue's plane
+// into v = 0; shared by the 21 rows of one boundary walk.
+struct HuePlane {
+    int index, previous, next;
+    double cosNeg, sinNeg;  // cos(-hue), sin(-hue)
+};
+
+HuePlane PlaneAt(double hue) {
+    HuePlane p;
+    p.index = HueIndexOf(hue);
+    p.previous = (p.index + 20) % kGbdSegments;
+    p.next = (p.index + 1) % kGbdSegments;
+    p.cosNeg = std::cos(-hue);
+    p.sinNeg = std::sin(-hue);
+    return p;
+}
+
+TGamutPoint PointInRow(const TGamutGrid& grid, int j, const HuePlane& plane) {
+    const TGamutCell* P = &grid.Cell(plane.previous, j);
+    const TGamutCell& Q = grid.Cell(plane.index, j);
+    const TGamutCell* R = &grid.Cell(plane.next, j);
+    double vP = plane.sinNeg * P->A + plane.cosNeg * P->B;
+    const double vQ = plane.sinNeg * Q.A + plane.cosNeg * Q.B;
+    double vR = plane.sinNeg * R->A + plane.cosNeg * R->B;
+    if (std::fabs(vP) < 0.1) return {P->L, P->A, P->B};
+    if (std::fabs(vQ) < 0.1) return {Q.L, Q.A, Q.B};
+    if (std::fabs(vR) < 0.1) return {R->L, R->A, R->B};
+    if (vR > vP) {
+        std::swap(P, R);
+        std::swap(vP, vR);
+    }
+    if (vP > 0 && vQ < 0) {
+        const double t = -vP / (vQ - vP);
+        return {P->L + t * (Q.L - P->L), P->A + t * (Q.A - P->A), P->B + t * (Q.B - P->B)};
+    }
+    if (vQ > 0 && vR < 0) {
+        const double t = -vQ / (vR - vQ);
+        return {Q.L + t * (R->L - Q.L), Q.A + t * (R->A - Q.A), Q.B + t * (R->B - Q.B)};
+    }
+    return {(P->L + R->L) * 0.5, (P->A + R->A) * 0.5, (P->B + R->B) * 0.5};
+}
+
+// Little-endian fields of the stored stream.
+void PutU32(std::vector<uint8_t>& s, uint32_t v) {
+    for (int k = 0; k < 4; ++k) s.push_back(static_cast<uint8_t>(v >> (8 * k)));
+}
+void PutI32(std::vector<uint8_t>& s, int32_t v) { PutU32(s, static_cast<uint32_t>(v)); }
+void PutF32(std::vector<uint8_t>& s, float v) { PutU32(s, std::bit_cast<uint32_t>(v)); }
+uint32_t GetU32(std::span<const uint8_t> s, size_t at) {
+    return uint32_t{s[at]} | uint32_t{s[at + 1]} << 8 | uint32_t{s[at + 2]} << 16 |
+           uint32_t{s[at + 3]} << 24;
+}
+int32_t GetI32(std::span<const uint8_t> s, size_t at) {
+    return static_cast<int32_t>(GetU32(s, at));
+}
+float GetF32(std::span<const uint8_t> s, size_t at) { return std::bit_cast<float>(GetU32(s, at)); }
+
+}  // namespace
+
+void InitGamutGrids() {
+    for (TGamutGrid* g : {&PrinterGamut, &SourceGamut, &MappedSourceGamut}) {
+        AllocGamutCells(*g);
+        ResetGamutGrid(*g, 0.0f);
+    }
+    PrinterBlackL = 50.0f;
+    SourceBlackL = 0.0f;
+    MappedSourceBlackL = 0.0f;
+}
+
+void FreeGamutGrids() {
+    FreeGamutCells(PrinterGamut);
+    FreeGamutCells(SourceGamut);
+    FreeGamutCells(MappedSourceGamut);
+}
+
+TVec3 CrossProduct3(const TVec3& u, const TVec3& v) {
+    return {u.b * v.L - u.L * v.b, u.L * v.a - u.a * v.L, u.a * v.b - u.b * v.a};
+}
+
+double DotProduct3(const TVec3& u, const TVec3& v) { return u.a * v.a + u.b * v.b + u.L * v.L; }
+
+TSpherical LabToSpherical(double L, double a, double b) {
+    const double c = std::sqrt(a * a + b * b);
+    const double dl = L - 50.0;
+    return {std::atan2(b, a), std::atan2(dl, c), std::sqrt(c * c + dl * dl)};
+}
+
+TGamutPoint SphericalToLab(double hue, double elevation, double radius) {
+    const double ce = std::cos(elevation);
+    return {50.0 + radius * std::sin(elevation), radius * ce * std::cos(hue),
+            radius * ce * std::sin(hue)};
+}
+
+int HueIndexOf(double hue) {
+    if (!std::isfinite(hue)) return 0;
+    // Folded fully, so a hue shifted beyond a turn still finds its own sector.
+    double h = std::fmod(hue, kGbdTwoPi);
+    if (h < 0) h += kGbdTwoPi;
+    const double x = h * kGbdSegments / kGbdTwoPi;
+    return std::clamp(static_cast<int>(x), 0, kGbdMaxIndex);
+}
+
+int ElevationIndexOf(double elevation) {
+    const double x = (elevation + kHalfPi) * kGbdSegments / kGbdPi;
+    if (!(x > 0)) return 0;  // also a value that is not a number
+    if (x >= kGbdMaxIndex) return kGbdMaxIndex;
+    return static_cast<int>(x);
+}
+
+TSegmentIndex SegmentOfAngles(double hue, double elevation) {
+    return {HueIndexOf(hue), ElevationIndexOf(elevation)};
+}
+
+double SectorCentreHue(int hueIndex) { return (hueIndex + 0.5) * kGbdTwoPi / kGbdSegments; }
+
+double BandCentreElevation(int elevationIndex) {
+    return (elevationIndex + 0.5) * kGbdPi / kGbdSegments - kHalfPi;
+}
+
+void AllocGamutCells(TGamutGrid& grid) {
+    grid.cells_ = std::make_unique<TGamutCell[]>(kGbdCellCount);
+}
+
+void FreeGamutCells(TGamutGrid& grid) { grid.cells_.reset(); }
+
+void ResetGamutGrid(TGamutGrid& grid, float radius) {
+    for (int i = 0; i < kGbdSegments; ++i) {
+        for (int j = 0; j < kGbdSegments; ++j) {
+            TGamutCell& c = grid.Cell(i, j);
+            const double hue = SectorCentreHue(i);
+            const double elevation = BandCentreElevation(j);
+            const TGamutPoint p = SphericalToLab(hue, elevation, radius);
+            c.Hue = static_cast<float>(hue);
+            c.Elevation = static_cast<float>(elevation);
+            c.Radius = radius;
+            c.L = static_cast<float>(p.L);
+            c.A = static_cast<float>(p.A);
+            c.B = static_cast<float>(p.B);
+            c.Count = 0;
+        }
+    }
+    PrinterBlackL = 50.0f - radius;
+}
+
+void AddGamutPoint(TGamutGrid& grid, float L, float a, float b) {
+    if (!std::isfinite(L) || !std::isfinite(a) || !std::isfinite(b)) return;
+    if (double(a) * a + double(b) * b < 0.25) return;
+    const TSpherical s = LabToSpherical(L, a, b);
+    const float radius = static_cast<float>(s.Radius);
+    if (!std::isfinite(radius)) return;
+    const TSegmentIndex k = SegmentOfAngles(s.Hue, s.Elevation);
+    TGamutCell& c = grid.Cell(k.Hue, k.Elevation);
+    if (c.Radius >= radius) return;
+    ++c.Count;
+    c.L = L;
+    c.A = a;
+    c.B = b;
+    c.Hue = static_cast<float>(s.Hue);
+    c.Elevation = static_cast<float>(s.Elevation);
+    c.Radius = radius;
+}
+
+void ClampCellToSegment(int hueIndex, int elevationIndex, TGamutGrid& grid) {
+    if (!ValidIndex(hueIndex) || !ValidIndex(elevationIndex)) return;
+    const double hlo = hueIndex * kGbdTwoPi / kGbdSegments;
+    const double hhi = hlo + kGbdSectorWidth;
+    const double elo = elevationIndex * kGbdPi / kGbdSegments - kHalfPi;
+    const double ehi = elo + kGbdBandWidth;
+    TGamutCell& c = grid.Cell(hueIndex, elevationIndex);
+    TSpherical s = LabToSpherical(c.L, c.A, c.B);
+    if (s.Hue < 0) s.Hue += kGbdTwoPi;
+    // Take the turn of the hue that lies nearest the sector, so a point just
+    // below hue 0 goes to the sector's near edge, not round to its far one.
+    if (s.Hue - hhi > kGbdPi)
+        s.Hue -= kGbdTwoPi;
+    else if (hlo - s.Hue > kGbdPi)
+        s.Hue += kGbdTwoPi;
+    const double hue = std::clamp(s.Hue, hlo, hhi);
+    const double elevation = std::clamp(s.Elevation, elo, ehi);
+    const double radius = std::max(s.Radius, 0.5);
+    const TGamutPoint p = SphericalToLab(hue, elevation, radius);
+    c.L = static_cast<float>(p.L);
+    c.A = static_cast<float>(p.A);
+    c.B = static_cast<float>(p.B);
+}
+
+TNeighbours FindHueNeighbours(int hueIndex, int elevationIndex, const TGamutGrid& grid) {
+    TNeighbours r{false, hueIndex, hueIndex};
+    if (!ValidIndex(hueIndex) || !ValidIndex(elevationIndex)) return r;
+    bool upper = false;
+    for (int k = 1; k <= 6 && !upper; ++k) {
+        const int c = WrapHue(hueIndex + k);
+        if (grid.Cell(c, elevationIndex).Count > 0) {
+            r.Upper = c;
+            upper = true;
+        }
+    }
+    if (!upper) return r;
+    for (int k = 1; k <= 6; ++k) {
+        const int c = WrapHue(r.Upper - k);
+        if (grid.Cell(c, elevationIndex).Count > 0) {
+            r.Lower = c;
+            r.Found = true;
+            return r;
+        }
+    }
+    return r;
+}
+
+TNeighbours FindElevationNeighbours(int hueIndex, int elevationIndex, const TGamutGrid& grid) {
+    TNeighbours r{false, elevationIndex, elevationIndex};
+    if (!ValidIndex(hueIndex) || !ValidIndex(elevationIndex)) return r;
+    bool upper = false;
+    for (int k = 1; k <= 6 && !upper; ++k) {
+        const int c = elevationIndex + k;
+        if (c > kGbdMaxIndex || grid.Cell(hueIndex, c).Count > 0) {
+            r.Upper = c;
+            upper = true;
+        }
+    }
+    if (!upper) return r;
+    for (int k = 1; k <= 6; ++k) {
+        const int c = r.Upper - k;
+        if (c < 0 || grid.Cell(hueIndex, c).Count > 0) {
+            r.Lower = std::max(c, -1);
+            r.Found = true;
+            return r;
+        }
+    }
+    return r;
+}
+
+void FillHueRow(int elevationIndex, TGamutGrid& grid) {
+    const int j = elevationIndex;
+    if (!ValidIndex(j)) return;
+    for (int i = 0; i < kGbdSegments; ++i) {
+        if (grid.Cell(i, j).Count != 0) continue;
+        const TNeighbours nb = FindHueNeighbours(i, j, grid);
+        if (!nb.Found) continue;
+        ClampCellToSegment(nb.Upper, j, grid);
+        ClampCellToSegment(i, j, grid);
+        ClampCellToSegment(nb.Lower, j, grid);
+        TGamutCell& cell = grid.Cell(i, j);
+        const TVec3 p0 = PointOf(grid.Cell(nb.Lower, j));
+        const TVec3 d = Sub(PointOf(grid.Cell(nb.Upper, j)), p0);
+        const TVec3 n = CrossProduct3({0, 0, -100}, {cell.A, cell.B, 0});
+        const double den = DotProduct3(n, d);
+        const double t = den == 0 ? 0.5 : -DotProduct3(n, p0) / den;
+        StorePoint(cell, Add(p0, Scale(d, t)));
+        cell.Count = 1;
+        ClampCellToSegment(i, j, grid);
+    }
+}
+
+void FillElevationColumn(int hueIndex, TGamutGrid& grid, double topL, double bottomL) {
+    const int i = hueIndex;
+    if (!ValidIndex(i)) return;
+    const double h = SectorCentreHue(i) - kHalfPi;
+    const TVec3 side{1000 * std::cos(h), 1000 * std::sin(h), 0};
+    const TVec3 centre{0, 0, 50};
+    for (int j = 0; j < kGbdSegments; ++j) {
+        if (grid.Cell(i, j).Count != 0) continue;
+        const TNeighbours nb = FindElevationNeighbours(i, j, grid);
+        if (!nb.Found) continue;
+        if (nb.Upper <= kGbdMaxIndex) ClampCellToSegment(i, nb.Upper, grid);
+        ClampCellToSegment(i, j, grid);
+        if (nb.Lower >= 0) ClampCellToSegment(i, nb.Lower, grid);
+        TGamutCell& cell = grid.Cell(i, j);
+        const TVec3 upper =
+            nb.Upper <= kGbdMaxIndex ? PointOf(grid.Cell(i, nb.Upper)) : TVec3{0, 0, topL};
+        const TVec3 lower = nb.Lower >= 0 ? PointOf(grid.Cell(i, nb.Lower)) : TVec3{0, 0, bottomL};
+        const TVec3 dc{cell.A, cell.B, cell.L - 50.0};
+        const TVec3 n = CrossProduct3(dc, side);
+        const TVec3 d = Sub(lower, upper);
+        const double den = DotProduct3(n, d);
+        const double t = den == 0 ? 0.5 : DotProduct3(n, Sub(centre, upper)) / den;
+        StorePoint(cell, Add(upper, Scale(d, t)));
+        cell.Count = 1;
+        ClampCellToSegment(i, j, grid);
+    }
+}
+
+double SignedVertexAngle(const TVec3& previous, const TVec3& current, const TVec3& next,
+                         const TVec3& reference) {
+    const TVec3 u = Sub(current, previous);
+    const TVec3 w = Sub(next, current);
+    const TVec3 n = CrossProduct3(u, w);
+    double den = std::sqrt(DotProduct3(u, u)) * std::sqrt(DotProduct3(w, w));
+    if (den == 0) den = 0.00001;
+    const double c = DotProduct3(u, w) / den;
+    if (!(c >= -1.0 && c <= 1.0)) return 0.0;  // arccos undefined: no angle
+    const double angle = std::acos(c);
+    const double side = DotProduct3(n, Sub(reference, previous)) - DotProduct3(n, previous);
+    if (!std::isfinite(side)) return 0.0;
+    return side < 0 ? -angle : angle;
+}
+
+bool SmoothHueRow(int elevationIndex, TGamutGrid& grid, float threshold) {
+    const int j = elevationIndex;
+    if (!ValidIndex(j)) return false;
+    bool moved = false;
+    for (int i = 0; i < kGbdSegments; ++i) {
+        const int ip = WrapHue(i - 1);
+        const int in = WrapHue(i + 1);
+        ClampCellToSegment(ip, j, grid);
+        ClampCellToSegment(i, j, grid);
+        ClampCellToSegment(in, j, grid);
+        TGamutCell& cell = grid.Cell(i, j);
+        const Vec3f previous = PointOfF(grid.Cell(ip, j));
+        const Vec3f next = PointOfF(grid.Cell(in, j));
+        const float angle = static_cast<float>(SignedVertexAngle(
+            ToDouble(previous), ToDouble(PointOfF(cell)), ToDouble(next), {0, 0, 1000}));
+        if (!(angle < threshold)) continue;
+        float ca = cell.A, cb = cell.B;
+        if (ca * ca + cb * cb < 0.25f) {
+            const TGamutPoint d = SphericalToLab(SectorCentreHue(i), BandCentreElevation(j), 1.0);
+            ca = static_cast<float>(d.A);
+            cb = static_cast<float>(d.B);
+        }
+        const Vec3f n = CrossF({0, 0, -100}, {ca, cb, 0});
+        StoreOnPlane(cell, n, {0, 0, 0}, previous, next);
+        ClampCellToSegment(i, j, grid);
+        moved = true;
+    }
+    return moved;
+}
+
+bool SmoothElevationColumn(int hueIndex, TGamutGrid& grid, float threshold) {
+    const int i = hueIndex;
+    if (!ValidIndex(i)) return false;
+    const double h = SectorCentreHue(i) - kHalfPi;
+    const Vec3f side{static_cast<float>(1000 * std::cos(h)), static_cast<float>(1000 * std::sin(h)),
+                     0};
+    bool moved = false;
+    for (int j = 0; j < kGbdSegments; ++j) {
+        if (j > 0) ClampCellToSegment(i, j - 1, grid);
+        ClampCellToSegment(i, j, grid);
+        if (j < kGbdMaxIndex) ClampCellToSegment(i, j + 1, grid);
+        TGamutCell& cell = grid.Cell(i, j);
+        const Vec3f previous = j > 0 ? PointOfF(grid.Cell(i, j - 1)) : Vec3f{0, 0, PrinterBlackL};
+        const Vec3f next = j < kGbdMaxIndex ? PointOfF(grid.Cell(i, j + 1)) : Vec3f{0, 0, 100};
+        const float angle = static_cast<float>(SignedVertexAngle(
+            ToDouble(previous), ToDouble(PointOfF(cell)), ToDouble(next), ToDouble(side)));
+        if (!(angle < threshold)) continue;
+        const Vec3f dc{cell.A, cell.B, cell.L - 50.0f};
+        StoreOnPlane(cell, CrossF(dc, side), {0, 0, 50}, previous, next);
+        ClampCellToSegment(i, j, grid);
+        moved = true;
+    }
+    return moved;
+}
+
+TGamutPoint BoundaryPointAtHue(int elevationIndex, const TGamutGrid& grid, double hue) {
+    return PointInRow(grid, std::clamp(elevationIndex, 0, kGbdMaxIndex), PlaneAt(hue));
+}
+
+double MaxPrinterChromaAtHue(double hue) {
+    const HuePlane plane = PlaneAt(hue);
+    double best = 0.0;
+    for (int j = 1; j <= 19; ++j) {
+        const TGamutPoint p = PointInRow(PrinterGamut, j, plane);
+        best = std::max(best, std::sqrt(p.A * p.A + p.B * p.B));
+    }
+    return best;
+}
+
+double BoundaryDistanceOnLine(const TGamutGrid& grid, double hue, double elevation,
+                              double radius, double focalL, double blackL) {
+    const double cp = radius * std::cos(elevation);
+    const double lp = radius * std::sin(elevation) + 50.0;
+    if (cp <= 1.5) {
+        const double d = lp - focalL;
+        if (d < -0.15) return std::fabs(blackL - focalL);
+        if (d > 0.15) return std::fabs(100.0 - focalL);
+        return 0.0;
+    }
+    const double phi = std::atan((lp - focalL) / cp);
+    // Rotated by -phi, the ray is the positive u axis.
+    const double cf = std::cos(phi), sf = std::sin(phi);
+    const HuePlane plane = PlaneAt(hue);
+    double best = -1.0;
+    double us = sf * (100.0 - focalL), vs = cf * (100.0 - focalL);  // top pole
+    for (int j = kGbdMaxIndex; j >= 0; --j) {
+        const TGamutPoint p = PointInRow(grid, j, plane);
+        const double c = std::sqrt(p.A * p.A + p.B * p.B);
+        const double ue = cf * c + sf * (p.L - focalL);
+        const double ve = -sf * c + cf * (p.L - focalL);
+        if (std::fabs(vs) < 0.1)
+            best = std::max(best, us);
+        else if (std::fabs(ve) < 0.1)
+            best = std::max(best, ue);
+        else if ((vs < 0 && ve > 0) || (vs > 0 && ve < 0))
+            best = std::max(best, us - vs * (ue - us) / (ve - vs));
+        us = ue;
+        vs = ve;
+    }
+    const double ue = sf * (blackL - focalL), ve = cf * (blackL - focalL);  // bottom pole
+    if ((vs < 0 && ve > 0) || (vs > 0 && ve < 0))
+        best = std::max(best, us - vs * (ue - us) / (ve - vs));
+    return best;
+}
+
+double BoundaryRadiusAt(const TGamutGrid& grid, double hue, double elevation, double scale,
+                        double blackL) {
+    const double e = elevation;
+    if (scale * std::cos(e) <= 1.0) return e >= 0 ? 50.0 : std::fabs(PrinterBlackL - 50.0);
+    const HuePlane plane = PlaneAt(hue);
+    const int j = ElevationIndexOf(e);
+    const TGamutPoint p1 = PointInRow(grid, j, plane);
+    const TSpherical s1 = LabToSpherical(p1.L, p1.A, p1.B);
+    const double e1 = s1.Elevation, r1 = s1.Radius;
+    if (std::fabs(e - e1) < 0.001) return r1;
+    const int k = e1 < e ? j + 1 : j - 1;
+    double e2, r2;
+    if (k > kGbdMaxIndex) {
+        r2 = 50.0;
+        e2 = kHalfPi;
+    } else if (k < 0) {
+        r2 = std::fabs(blackL - 50.0);
+        e2 = -kHalfPi;
+    } else {
+        const TGamutPoint p2 = PointInRow(grid, k, plane);
+        const TSpherical s2 = LabToSpherical(p2.L, p2.A, p2.B);
+        e2 = s2.Elevation;
+        r2 = s2.Radius;
+        if (std::fabs(e - e2) < 0.001) return r2;
+    }
+    const double x1 = r1 * std::cos(e1 - e), y1 = r1 * std::sin(e1 - e);
+    const double x2 = r2 * std::cos(e2 - e), y2 = r2 * std::sin(e2 - e);
+    if (std::fabs(y2) < 0.1) return r2;
+    if (std::fabs(y1) < 0.1) return r1;
+    const double t = y1 == y2 ? 0.5 : -y1 / (y2 - y1);
+    return x1 + t * (x2 - x1);
+}
+
+void WriteGamutStream(TGamutDescriptor& d, std::vector<uint8_t>& stream) {
+    if (!d.Grid || !d.Grid->Allocated())
+        throw std::logic_error("WriteGamutStream: the descriptor has no grid");
+    d.NVal = kGbdMaxIndex;
+    d.HeaderSize = static_cast<int32_t>(kGamutHeaderBytes);
+    stream.reserve(stream.size() + kGamutStreamBytes);
+    PutI32(stream, d.NVal);
+    PutI32(stream, d.HeaderSize);
+    PutF32(stream, d.BlackL);
+    PutI32(stream, 0);
+    PutI32(stream, 0);  // the grid reference's slot
+    for (int i = 0; i < kGbdSegments; ++i) {
+        for (int j = 0; j < kGbdSegments; ++j) {
+            const TGamutCell& c = d.Grid->Cell(i, j);
+            const TSpherical s = LabToSpherical(c.L, c.A, c.B);
+            PutF32(stream, static_cast<float>(s.Hue <= -kGbdPi ? kGbdPi : s.Hue));
+            PutF32(stream, static_cast<float>(s.Elevation));
+            PutF32(stream, static_cast<float>(s.Radius));
+        }
+    }
+}
+
+void ReadGamutStream(TGamutDescriptor& d, std::span<const uint8_t> stream) {
+    if (!d.Grid || !d.Grid->Allocated()) return;
+    TGamutGrid& grid = *d.Grid;
+    ResetGamutGrid(grid, 5.0f);
+    // Everything is checked before anything is taken, so a refused stream
+    // leaves the sphere and the descriptor's header as they are.
+    if (stream.size() < 4 || GetI32(stream, 0) != kGbdMaxIndex)
+        throw GamutStreamError("GAMUT NVAL WRONG SIZE");
+    if (stream.size() < kGamutStreamBytes) throw GamutStreamError("GAMUT STREAM TOO SHORT");
+    bool finite = std::isfinite(GetF32(stream, 8));
+    for (size_t at = kGamutHeaderBytes; at < kGamutStreamBytes; at += 4)
+        finite = finite && std::isfinite(GetF32(stream, at));
+    if (!finite) throw GamutStreamError("GAMUT VALUE NOT FINITE");
+    d.NVal = GetI32(stream, 0);
+    d.HeaderSize = GetI32(stream, 4);
+    d.BlackL = GetF32(stream, 8);
+    d.Reserved = GetI32(stream, 12);
+    size_t at = kGamutHeaderBytes;
+    for (int i = 0; i < kGbdSegments; ++i) {
+        for (int j = 0; j < kGbdSegments; ++j) {
+            const float hue = GetF32(stream, at);
+            const float elevation = GetF32(stream, at + 4);
+            const float radius = GetF32(stream, at + 8);
+            at += 12;
+            TGamutCell& c = grid.Cell(i, j);
+            const TGamutPoint p = SphericalToLab(hue, elevation, radius);
+            c.L = static_cast<float>(p.L);
+            c.A = static_cast<float>(p.A);
+            c.B = static_cast<float>(p.B);
+            c.Hue = hue;
+            c.Elevation = elevation;
+            c.Radius = radius;
+            c.Count = 1;
+            ClampCellToSegment(i, j, grid);
+        }
+    }
+}
+
+}  // namespace zk350
