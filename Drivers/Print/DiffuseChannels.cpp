@@ -2,6 +2,12 @@
 
 #include "Drivers/Print/uprintUtils.h"
 
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zk350 {
 namespace {
 
@@ -60,6 +66,135 @@ constexpr TGroupRoutine kGroups[] = {nullptr,         &DiffuseGroup<1>, &Diffuse
                                      &DiffuseGroup<6>};
 constexpr int32_t kMaxGroup = 6;
 
+#if defined(__SSE2__)
+// The same step with the planes in the lanes of one vector: the values of a
+// pixel (at most 255 + 128), its error (at most 255 in size) and the error
+// sums (at most 9 x 255) all fit in 16 bits. The level table becomes its
+// steps: the code and the value of every input are those of input 0 plus the
+// changes at each step boundary the input has reached.
+constexpr int kMaxSteps = 16;
+
+struct TLevelSteps {
+    int count = 0;
+    int16_t code0 = 0, value0 = 0;
+    int16_t below[kMaxSteps];  // boundary - 1
+    int16_t code[kMaxSteps], value[kMaxSteps];
+};
+
+bool ReadLevelSteps(const TLevelTable& table, TLevelSteps& steps) {
+    int32_t code = table.LevelCode[0] & 0xFF, value = table.LevelValue[0];
+    if (value < 0 || value > 255) return false;
+    steps.code0 = static_cast<int16_t>(code);
+    steps.value0 = static_cast<int16_t>(value);
+    for (int v = 1; v < 256; ++v) {
+        const int32_t c = table.LevelCode[v] & 0xFF, l = table.LevelValue[v];
+        if (c == code && l == value) continue;
+        if (l < 0 || l > 255 || steps.count == kMaxSteps) return false;
+        steps.below[steps.count] = static_cast<int16_t>(v - 1);
+        steps.code[steps.count] = static_cast<int16_t>(c - code);
+        steps.value[steps.count] = static_cast<int16_t>(l - value);
+        ++steps.count;
+        code = c;
+        value = l;
+    }
+    return true;
+}
+
+// Lane moves need constant lane numbers: the lanes come as a pack.
+template <class T, int... C>
+inline __m128i GatherLanes(T* const* rows, int at, std::integer_sequence<int, C...>) {
+    __m128i v = _mm_setzero_si128();
+    ((v = _mm_insert_epi16(v, rows[C][at], C)), ...);
+    return v;
+}
+
+template <int... C>
+inline void ScatterCodes(uint8_t* const* rows, int at, __m128i v, std::integer_sequence<int, C...>) {
+    ((rows[C][at] = static_cast<uint8_t>(_mm_extract_epi16(v, C))), ...);
+}
+
+template <int... C>
+inline void ScatterErrors(int32_t* const* rows, int at, __m128i v, std::integer_sequence<int, C...>) {
+    ((rows[C][at] = static_cast<int16_t>(_mm_extract_epi16(v, C))), ...);
+}
+
+template <int N>
+void DiffuseLanes(uint8_t* const* planes, int32_t* const* errorRows, const __m128i* noise,
+                  int32_t direction, int32_t width, const TLevelSteps& steps) {
+    uint8_t* plane[N];
+    int32_t* err[N];
+    for (int c = 0; c < N; ++c) {
+        plane[c] = planes[c];
+        err[c] = errorRows[c];
+    }
+    __m128i below[kMaxSteps], dcode[kMaxSteps], dvalue[kMaxSteps];
+    for (int k = 0; k < steps.count; ++k) {
+        below[k] = _mm_set1_epi16(steps.below[k]);
+        dcode[k] = _mm_set1_epi16(steps.code[k]);
+        dvalue[k] = _mm_set1_epi16(steps.value[k]);
+    }
+    const __m128i code0 = _mm_set1_epi16(steps.code0), value0 = _mm_set1_epi16(steps.value0);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i eight = _mm_set1_epi16(8), fifteen = _mm_set1_epi16(15);
+    __m128i p1 = zero, p2 = zero;
+    constexpr auto lanes = std::make_integer_sequence<int, N>{};
+
+    const int step = direction > 0 ? 1 : -1;
+    int x = step > 0 ? 0 : width - 1;
+    int e = step > 0 ? x : x + 2;
+    for (int i = 0; i < width; ++i, x += step, e += step) {
+        const __m128i src = GatherLanes(plane, x, lanes);
+        const __m128i old = GatherLanes(err, e, lanes);
+        // Off the error chain: the source plus the noise, and the bounds that
+        // make clamp(clamp(source + t) + noise) one clamp of their sum.
+        const __m128i* nj = noise + 3 * ((i + 1) & 255);
+        const __m128i srcNoise = _mm_add_epi16(src, _mm_load_si128(nj));
+        const __m128i oldEight = _mm_add_epi16(old, eight);
+        // t = (7 p1 + err + 8) / 16, rounded toward zero
+        __m128i sum = _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(p1, 3), p1), oldEight);
+        sum = _mm_add_epi16(sum, _mm_and_si128(_mm_srai_epi16(sum, 15), fifteen));
+        const __m128i t = _mm_srai_epi16(sum, 4);
+        const __m128i v =
+            _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(srcNoise, t), _mm_load_si128(nj + 1)),
+                          _mm_load_si128(nj + 2));
+        // Four partial sums keep the steps off one long chain of additions.
+        __m128i code = code0, codeB = zero, value = value0, valueB = zero, valueC = zero,
+                valueD = zero;
+        int k = 0;
+        for (; k + 4 <= steps.count; k += 4) {
+            const __m128i r0 = _mm_cmpgt_epi16(v, below[k]), r1 = _mm_cmpgt_epi16(v, below[k + 1]);
+            const __m128i r2 = _mm_cmpgt_epi16(v, below[k + 2]), r3 = _mm_cmpgt_epi16(v, below[k + 3]);
+            code = _mm_add_epi16(code, _mm_add_epi16(_mm_and_si128(r0, dcode[k]), _mm_and_si128(r1, dcode[k + 1])));
+            codeB = _mm_add_epi16(codeB, _mm_add_epi16(_mm_and_si128(r2, dcode[k + 2]), _mm_and_si128(r3, dcode[k + 3])));
+            value = _mm_add_epi16(value, _mm_and_si128(r0, dvalue[k]));
+            valueB = _mm_add_epi16(valueB, _mm_and_si128(r1, dvalue[k + 1]));
+            valueC = _mm_add_epi16(valueC, _mm_and_si128(r2, dvalue[k + 2]));
+            valueD = _mm_add_epi16(valueD, _mm_and_si128(r3, dvalue[k + 3]));
+        }
+        for (; k < steps.count; ++k) {
+            const __m128i r = _mm_cmpgt_epi16(v, below[k]);
+            code = _mm_add_epi16(code, _mm_and_si128(r, dcode[k]));
+            value = _mm_add_epi16(value, _mm_and_si128(r, dvalue[k]));
+        }
+        code = _mm_add_epi16(code, codeB);
+        value = _mm_add_epi16(_mm_add_epi16(value, valueB), _mm_add_epi16(valueC, valueD));
+        const __m128i error = _mm_sub_epi16(v, value);
+        const __m128i out = _mm_add_epi16(p2, _mm_add_epi16(error, _mm_add_epi16(error, error)));
+        p2 = _mm_add_epi16(p1, _mm_add_epi16(_mm_slli_epi16(error, 2), error));
+        p1 = error;
+        ScatterCodes(plane, x, code, lanes);
+        ScatterErrors(err, e, out, lanes);
+    }
+    ScatterErrors(err, e, p2, lanes);
+}
+
+using TLaneRoutine = void (*)(uint8_t* const*, int32_t* const*, const __m128i*, int32_t, int32_t,
+                              const TLevelSteps&);
+constexpr TLaneRoutine kLanes[] = {nullptr,          &DiffuseLanes<1>, &DiffuseLanes<2>,
+                                   &DiffuseLanes<3>, &DiffuseLanes<4>, &DiffuseLanes<5>,
+                                   &DiffuseLanes<6>, &DiffuseLanes<7>, &DiffuseLanes<8>};
+#endif
+
 }  // namespace
 
 void DiffuseChannels(uint8_t* const planes[], int32_t* const errorRows[], int32_t count,
@@ -88,6 +223,24 @@ void DiffuseChannels(uint8_t* const planes[], int32_t* const errorRows[], int32_
     if (width <= 0 || n == 0) return;
 
     const TLevelTable& levels = s.Active();
+#if defined(__SSE2__)
+    TLevelSteps steps;
+    if (ReadLevelSteps(levels, steps)) {
+        // Per noise index and lane: the noise, and the bounds max(noise, 0) and
+        // min(255 + noise, 255) of the merged clamp.
+        alignas(16) int16_t noise8[256 * 3 * 8] = {};
+        for (int j = 0; j < 256; ++j)
+            for (int32_t c = 0; c < n; ++c) {
+                const int32_t value = s.NoiseTable[(start[c] + j) & 255];
+                noise8[24 * j + c] = static_cast<int16_t>(value);
+                noise8[24 * j + 8 + c] = static_cast<int16_t>(value > 0 ? value : 0);
+                noise8[24 * j + 16 + c] = static_cast<int16_t>(value < 0 ? 255 + value : 255);
+            }
+        kLanes[n](groupPlanes, groupErrors, reinterpret_cast<const __m128i*>(noise8), direction,
+                  width, steps);
+        return;
+    }
+#endif
     int32_t codeAndError[kSumCount];
     for (int32_t sum = -kSumOffset; sum < kSumCount - kSumOffset; ++sum) {
         const int32_t v = s.ClampTable[sum + 256];
