@@ -108,14 +108,20 @@ inline __m128i GatherLanes(T* const* rows, int at, std::integer_sequence<int, C.
     return v;
 }
 
+// Lane stores go through memory: a vector store and plain moves keep the
+// shuffle unit free for the gathers.
 template <int... C>
 inline void ScatterCodes(uint8_t* const* rows, int at, __m128i v, std::integer_sequence<int, C...>) {
-    ((rows[C][at] = static_cast<uint8_t>(_mm_extract_epi16(v, C))), ...);
+    alignas(16) int16_t lane[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lane), v);
+    ((rows[C][at] = static_cast<uint8_t>(lane[C])), ...);
 }
 
 template <int... C>
 inline void ScatterErrors(int32_t* const* rows, int at, __m128i v, std::integer_sequence<int, C...>) {
-    ((rows[C][at] = static_cast<int16_t>(_mm_extract_epi16(v, C))), ...);
+    alignas(16) int16_t lane[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lane), v);
+    ((rows[C][at] = lane[C]), ...);
 }
 
 template <int N>
@@ -127,13 +133,15 @@ void DiffuseLanes(uint8_t* const* planes, int32_t* const* errorRows, const __m12
         plane[c] = planes[c];
         err[c] = errorRows[c];
     }
-    __m128i below[kMaxSteps], dcode[kMaxSteps], dvalue[kMaxSteps];
+    __m128i below[kMaxSteps], dcode[kMaxSteps], dvalue[kMaxSteps], dseven[kMaxSteps];
     for (int k = 0; k < steps.count; ++k) {
         below[k] = _mm_set1_epi16(steps.below[k]);
         dcode[k] = _mm_set1_epi16(steps.code[k]);
         dvalue[k] = _mm_set1_epi16(steps.value[k]);
+        dseven[k] = _mm_set1_epi16(static_cast<int16_t>(7 * steps.value[k]));
     }
     const __m128i code0 = _mm_set1_epi16(steps.code0), value0 = _mm_set1_epi16(steps.value0);
+    const __m128i seven0 = _mm_set1_epi16(static_cast<int16_t>(7 * steps.value0));
     const __m128i zero = _mm_setzero_si128();
     const __m128i eight = _mm_set1_epi16(8), fifteen = _mm_set1_epi16(15);
     __m128i p1 = zero, p2 = zero;
@@ -142,42 +150,52 @@ void DiffuseLanes(uint8_t* const* planes, int32_t* const* errorRows, const __m12
     const int step = direction > 0 ? 1 : -1;
     int x = step > 0 ? 0 : width - 1;
     int e = step > 0 ? x : x + 2;
+    // sum = 7 p1 + err + 8, the numerator of the pixel at hand (p1 = 0 at first).
+    __m128i sum = _mm_add_epi16(GatherLanes(err, e, lanes), eight);
     for (int i = 0; i < width; ++i, x += step, e += step) {
         const __m128i src = GatherLanes(plane, x, lanes);
-        const __m128i old = GatherLanes(err, e, lanes);
-        // Off the error chain: the source plus the noise, and the bounds that
-        // make clamp(clamp(source + t) + noise) one clamp of their sum.
+        // The next pixel's old error: nothing writes it before the next step.
+        const __m128i nextEight = _mm_add_epi16(GatherLanes(err, e + step, lanes), eight);
+        // The source plus the noise, and the bounds that make
+        // clamp(clamp(source + t) + noise) one clamp of their sum.
         const __m128i* nj = noise + 3 * ((i + 1) & 255);
         const __m128i srcNoise = _mm_add_epi16(src, _mm_load_si128(nj));
-        const __m128i oldEight = _mm_add_epi16(old, eight);
-        // t = (7 p1 + err + 8) / 16, rounded toward zero
-        __m128i sum = _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(p1, 3), p1), oldEight);
-        sum = _mm_add_epi16(sum, _mm_and_si128(_mm_srai_epi16(sum, 15), fifteen));
-        const __m128i t = _mm_srai_epi16(sum, 4);
+        // t = sum / 16, rounded toward zero
+        const __m128i biased = _mm_add_epi16(sum, _mm_and_si128(_mm_srai_epi16(sum, 15), fifteen));
+        const __m128i t = _mm_srai_epi16(biased, 4);
         const __m128i v =
             _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(srcNoise, t), _mm_load_si128(nj + 1)),
                           _mm_load_si128(nj + 2));
-        // Four partial sums keep the steps off one long chain of additions.
-        __m128i code = code0, codeB = zero, value = value0, valueB = zero, valueC = zero,
-                valueD = zero;
+        // The steps reached give the code, the value and 7 x the value; the
+        // last feeds the next pixel, so its sums are kept short.
+        __m128i code = code0, codeB = zero, value = value0, valueB = zero;
+        __m128i sevenA = zero, sevenB = zero, sevenC = zero, sevenD = zero;
         int k = 0;
         for (; k + 4 <= steps.count; k += 4) {
             const __m128i r0 = _mm_cmpgt_epi16(v, below[k]), r1 = _mm_cmpgt_epi16(v, below[k + 1]);
             const __m128i r2 = _mm_cmpgt_epi16(v, below[k + 2]), r3 = _mm_cmpgt_epi16(v, below[k + 3]);
             code = _mm_add_epi16(code, _mm_add_epi16(_mm_and_si128(r0, dcode[k]), _mm_and_si128(r1, dcode[k + 1])));
             codeB = _mm_add_epi16(codeB, _mm_add_epi16(_mm_and_si128(r2, dcode[k + 2]), _mm_and_si128(r3, dcode[k + 3])));
-            value = _mm_add_epi16(value, _mm_and_si128(r0, dvalue[k]));
-            valueB = _mm_add_epi16(valueB, _mm_and_si128(r1, dvalue[k + 1]));
-            valueC = _mm_add_epi16(valueC, _mm_and_si128(r2, dvalue[k + 2]));
-            valueD = _mm_add_epi16(valueD, _mm_and_si128(r3, dvalue[k + 3]));
+            value = _mm_add_epi16(value, _mm_add_epi16(_mm_and_si128(r0, dvalue[k]), _mm_and_si128(r1, dvalue[k + 1])));
+            valueB = _mm_add_epi16(valueB, _mm_add_epi16(_mm_and_si128(r2, dvalue[k + 2]), _mm_and_si128(r3, dvalue[k + 3])));
+            sevenA = _mm_add_epi16(sevenA, _mm_and_si128(r0, dseven[k]));
+            sevenB = _mm_add_epi16(sevenB, _mm_and_si128(r1, dseven[k + 1]));
+            sevenC = _mm_add_epi16(sevenC, _mm_and_si128(r2, dseven[k + 2]));
+            sevenD = _mm_add_epi16(sevenD, _mm_and_si128(r3, dseven[k + 3]));
         }
         for (; k < steps.count; ++k) {
             const __m128i r = _mm_cmpgt_epi16(v, below[k]);
             code = _mm_add_epi16(code, _mm_and_si128(r, dcode[k]));
             value = _mm_add_epi16(value, _mm_and_si128(r, dvalue[k]));
+            sevenA = _mm_add_epi16(sevenA, _mm_and_si128(r, dseven[k]));
         }
         code = _mm_add_epi16(code, codeB);
-        value = _mm_add_epi16(_mm_add_epi16(value, valueB), _mm_add_epi16(valueC, valueD));
+        value = _mm_add_epi16(value, valueB);
+        const __m128i seven = _mm_add_epi16(_mm_add_epi16(sevenA, sevenB), _mm_add_epi16(sevenC, sevenD));
+        // The next numerator from v directly: 7 v - 7 value + err + 8 (= 7 E + err + 8).
+        const __m128i sevenV = _mm_sub_epi16(_mm_slli_epi16(v, 3), v);
+        sum = _mm_sub_epi16(_mm_add_epi16(sevenV, _mm_sub_epi16(nextEight, seven0)), seven);
+
         const __m128i error = _mm_sub_epi16(v, value);
         const __m128i out = _mm_add_epi16(p2, _mm_add_epi16(error, _mm_add_epi16(error, error)));
         p2 = _mm_add_epi16(p1, _mm_add_epi16(_mm_slli_epi16(error, 2), error));
