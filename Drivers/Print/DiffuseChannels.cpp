@@ -2,6 +2,7 @@
 
 #include "Drivers/Print/uprintUtils.h"
 
+#include <array>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -124,7 +125,31 @@ inline void ScatterErrors(int32_t* const* rows, int at, __m128i v, std::integer_
     ((rows[C][at] = lane[C]), ...);
 }
 
+// Four pixels' error vectors, in address order, into the error rows: lanes
+// become rows, 16-bit values become 32-bit ones.
 template <int N>
+inline void StoreErrorBlock(int32_t* const* rows, int at, const __m128i (&block)[4]) {
+    const __m128i a = _mm_unpacklo_epi16(block[0], block[1]);  // lanes 0..3
+    const __m128i b = _mm_unpacklo_epi16(block[2], block[3]);
+    const __m128i lanes[4] = {_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b)};  // 0-1, 2-3
+    const __m128i* pairs = lanes;
+    __m128i high[2];
+    if constexpr (N > 4) {
+        const __m128i c = _mm_unpackhi_epi16(block[0], block[1]);  // lanes 4..7
+        const __m128i d = _mm_unpackhi_epi16(block[2], block[3]);
+        high[0] = _mm_unpacklo_epi32(c, d);
+        high[1] = _mm_unpackhi_epi32(c, d);
+    }
+    for (int c = 0; c < N; ++c) {
+        const __m128i pair = c < 4 ? pairs[c / 2] : high[(c - 4) / 2];
+        const __m128i sign = _mm_srai_epi16(pair, 15);
+        const __m128i wide = c % 2 == 0 ? _mm_unpacklo_epi16(pair, sign) : _mm_unpackhi_epi16(pair, sign);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[c] + at), wide);
+    }
+}
+
+// S > 0: a table of exactly S steps, unrolled; S = 0: any count.
+template <int N, int S>
 void DiffuseLanes(uint8_t* const* planes, int32_t* const* errorRows, const __m128i* noise,
                   int32_t direction, int32_t width, const TLevelSteps& steps) {
     uint8_t* plane[N];
@@ -133,8 +158,9 @@ void DiffuseLanes(uint8_t* const* planes, int32_t* const* errorRows, const __m12
         plane[c] = planes[c];
         err[c] = errorRows[c];
     }
+    const int count = S > 0 ? S : steps.count;
     __m128i below[kMaxSteps], dcode[kMaxSteps], dvalue[kMaxSteps], dseven[kMaxSteps];
-    for (int k = 0; k < steps.count; ++k) {
+    for (int k = 0; k < count; ++k) {
         below[k] = _mm_set1_epi16(steps.below[k]);
         dcode[k] = _mm_set1_epi16(steps.code[k]);
         dvalue[k] = _mm_set1_epi16(steps.value[k]);
@@ -152,6 +178,10 @@ void DiffuseLanes(uint8_t* const* planes, int32_t* const* errorRows, const __m12
     int e = step > 0 ? x : x + 2;
     // sum = 7 p1 + err + 8, the numerator of the pixel at hand (p1 = 0 at first).
     __m128i sum = _mm_add_epi16(GatherLanes(err, e, lanes), eight);
+    // The error rows are written four pixels at a time; a pixel reads only
+    // entries that no pending pixel writes.
+    __m128i pending[4];
+    int pendingCount = 0;
     for (int i = 0; i < width; ++i, x += step, e += step) {
         const __m128i src = GatherLanes(plane, x, lanes);
         // The next pixel's old error: nothing writes it before the next step.
@@ -171,7 +201,7 @@ void DiffuseLanes(uint8_t* const* planes, int32_t* const* errorRows, const __m12
         __m128i code = code0, codeB = zero, value = value0, valueB = zero;
         __m128i sevenA = zero, sevenB = zero, sevenC = zero, sevenD = zero;
         int k = 0;
-        for (; k + 4 <= steps.count; k += 4) {
+        for (; k + 4 <= count; k += 4) {
             const __m128i r0 = _mm_cmpgt_epi16(v, below[k]), r1 = _mm_cmpgt_epi16(v, below[k + 1]);
             const __m128i r2 = _mm_cmpgt_epi16(v, below[k + 2]), r3 = _mm_cmpgt_epi16(v, below[k + 3]);
             code = _mm_add_epi16(code, _mm_add_epi16(_mm_and_si128(r0, dcode[k]), _mm_and_si128(r1, dcode[k + 1])));
@@ -183,7 +213,7 @@ void DiffuseLanes(uint8_t* const* planes, int32_t* const* errorRows, const __m12
             sevenC = _mm_add_epi16(sevenC, _mm_and_si128(r2, dseven[k + 2]));
             sevenD = _mm_add_epi16(sevenD, _mm_and_si128(r3, dseven[k + 3]));
         }
-        for (; k < steps.count; ++k) {
+        for (; k < count; ++k) {
             const __m128i r = _mm_cmpgt_epi16(v, below[k]);
             code = _mm_add_epi16(code, _mm_and_si128(r, dcode[k]));
             value = _mm_add_epi16(value, _mm_and_si128(r, dvalue[k]));
@@ -201,16 +231,45 @@ void DiffuseLanes(uint8_t* const* planes, int32_t* const* errorRows, const __m12
         p2 = _mm_add_epi16(p1, _mm_add_epi16(_mm_slli_epi16(error, 2), error));
         p1 = error;
         ScatterCodes(plane, x, code, lanes);
-        ScatterErrors(err, e, out, lanes);
+        if (step > 0) {
+            pending[pendingCount++] = out;
+            if (pendingCount == 4) {
+                StoreErrorBlock<N>(err, e - 3, pending);
+                pendingCount = 0;
+            }
+        } else {
+            pending[3 - pendingCount++] = out;
+            if (pendingCount == 4) {
+                StoreErrorBlock<N>(err, e, pending);
+                pendingCount = 0;
+            }
+        }
+    }
+    // The last, incomplete block pixel by pixel.
+    for (int j = 0; j < pendingCount; ++j) {
+        const int back = pendingCount - j;  // pixels before the end
+        if (step > 0)
+            ScatterErrors(err, e - back, pending[j], lanes);
+        else
+            ScatterErrors(err, e + back, pending[3 - j], lanes);
     }
     ScatterErrors(err, e, p2, lanes);
 }
 
 using TLaneRoutine = void (*)(uint8_t* const*, int32_t* const*, const __m128i*, int32_t, int32_t,
                               const TLevelSteps&);
-constexpr TLaneRoutine kLanes[] = {nullptr,          &DiffuseLanes<1>, &DiffuseLanes<2>,
-                                   &DiffuseLanes<3>, &DiffuseLanes<4>, &DiffuseLanes<5>,
-                                   &DiffuseLanes<6>, &DiffuseLanes<7>, &DiffuseLanes<8>};
+
+template <int S, int... N>
+constexpr std::array<TLaneRoutine, 9> LaneRoutines(std::integer_sequence<int, N...>) {
+    return {nullptr, &DiffuseLanes<N + 1, S>...};
+}
+
+// By step count: the tables of one and two bits (1 to 3 steps) unrolled.
+constexpr std::array<std::array<TLaneRoutine, 9>, 4> kLanes = {
+    LaneRoutines<0>(std::make_integer_sequence<int, 8>{}),
+    LaneRoutines<1>(std::make_integer_sequence<int, 8>{}),
+    LaneRoutines<2>(std::make_integer_sequence<int, 8>{}),
+    LaneRoutines<3>(std::make_integer_sequence<int, 8>{})};
 #endif
 
 }  // namespace
@@ -254,7 +313,7 @@ void DiffuseChannels(uint8_t* const planes[], int32_t* const errorRows[], int32_
                 noise8[24 * j + 8 + c] = static_cast<int16_t>(value > 0 ? value : 0);
                 noise8[24 * j + 16 + c] = static_cast<int16_t>(value < 0 ? 255 + value : 255);
             }
-        kLanes[n](groupPlanes, groupErrors, reinterpret_cast<const __m128i*>(noise8), direction,
+        kLanes[steps.count <= 3 ? steps.count : 0][n](groupPlanes, groupErrors, reinterpret_cast<const __m128i*>(noise8), direction,
                   width, steps);
         return;
     }

@@ -30,7 +30,7 @@ Planes Make(int count, int width, uint32_t seed) {
 TEST(DiffuseChannels, MatchesDiffuseRowOnEachPlaneInTurn) {
     for (int count : {1, 2, 5, 6, 8}) {
         for (int width : {1, 2, 37, 1001}) {
-            for (int levels : {1, 3, 9}) {
+            for (int levels : {0, 1, 2, 3, 9}) {
                 Planes one = Make(count, width, 17), all = Make(count, width, 17);
                 BuildLevelTables(0, levels, levels);
                 Halftone().ActiveLevels = TActiveLevels::B;
@@ -61,6 +61,38 @@ TEST(DiffuseChannels, MatchesDiffuseRowOnEachPlaneInTurn) {
                     }
                 }
             }
+        }
+    }
+}
+
+TEST(DiffuseChannels, ATableOfManyStepsGivesTheSameDotsToo) {
+    // Far more steps than the vector path takes: the plain path runs.
+    BuildLevelTables(0, 1, 1);
+    auto& table = Halftone().LevelTableA;
+    for (int i = 0; i < 256; ++i) {
+        table.LevelValue[i] = i & ~3;
+        table.LevelCode[i] = (255 - i) / 4;
+    }
+    Halftone().ActiveLevels = TActiveLevels::A;
+    BuildNoiseTable(3);
+    Planes one = Make(6, 500, 4), all = Make(6, 500, 4);
+    for (int row = 0; row < 3; ++row) {
+        const int32_t direction = row % 2 ? -1 : 1;
+        SeedHalftoneRandom(row);
+        for (int i = 0; i < 6; ++i)
+            DiffuseRow(one.rows[i].data(), one.rows[i].data(), one.errors[i].data(), direction, 0,
+                       0, 500);
+        SeedHalftoneRandom(row);
+        uint8_t* planes[6];
+        int32_t* errors[6];
+        for (int i = 0; i < 6; ++i) {
+            planes[i] = all.rows[i].data();
+            errors[i] = all.errors[i].data();
+        }
+        DiffuseChannels(planes, errors, 6, direction, 500);
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_EQ(all.rows[i], one.rows[i]) << "row " << row;
+            ASSERT_EQ(all.errors[i], one.errors[i]) << "row " << row;
         }
     }
 }
