@@ -7,7 +7,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 if [ -x scripts/test-cupsd.sh ]; then
     # shellcheck disable=SC1091
-    eval "$(scripts/test-cupsd.sh start)"
+    eval "$(BUILD_DIR="$BUILD_DIR" scripts/test-cupsd.sh start)"
     trap 'scripts/test-cupsd.sh stop' EXIT
 fi
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" "$@"

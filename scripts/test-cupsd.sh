@@ -5,8 +5,8 @@
 #   scripts/test-cupsd.sh stop               stops it and removes its folder
 #
 # The scheduler listens only on a unix socket in a short folder under /tmp and
-# has one queue, which writes exactly the bytes of each raw job to a file
-# (a file device behind a PPD whose only filter passes bytes through).
+# has one raw queue whose device is a socket on 127.0.0.1, served by the
+# project's test sink (tools/test_print_sink), which keeps each job's bytes.
 set -euo pipefail
 
 QUEUE=zk350test
@@ -22,8 +22,8 @@ start() {
     local dir
     dir=$(mktemp -d /tmp/zkc.XXXXXX)
     chmod 0755 "$dir"  # filters run as lp and must reach the output file
-    mkdir -p "$dir"/{run,spool,tmp,cache,log,out,ppd}
-    chmod 0755 "$dir"/{run,cache,log,ppd}
+    mkdir -p "$dir"/{run,spool,tmp,cache,log,out}
+    chmod 0755 "$dir"/{run,cache,log}
     chmod 0710 "$dir/spool"
     chmod 1777 "$dir/tmp" "$dir/out"
 
@@ -45,7 +45,6 @@ AccessLog $dir/log/access_log
 ErrorLog $dir/log/error_log
 PageLog $dir/log/page_log
 Printcap $dir/printcap
-FileDevice Yes
 $user_lines
 EOF
     cat >"$dir/cupsd.conf" <<EOF
@@ -72,36 +71,6 @@ PreserveJobHistory Yes
   </Limit>
 </Policy>
 EOF
-    cat >"$dir/ppd/raw-file.ppd" <<'EOF'
-*PPD-Adobe: "4.3"
-*FormatVersion: "4.3"
-*FileVersion: "1.0"
-*LanguageVersion: English
-*LanguageEncoding: ISOLatin1
-*PCFileName: "RAWFILE.PPD"
-*Manufacturer: "Test"
-*Product: "(Raw file)"
-*ModelName: "Raw file"
-*ShortNickName: "Raw file"
-*NickName: "Raw file"
-*PSVersion: "(3010.000) 0"
-*LanguageLevel: "3"
-*ColorDevice: True
-*DefaultColorSpace: RGB
-*FileSystem: False
-*Throughput: "1"
-*LandscapeOrientation: Plus90
-*TTRasterizer: Type42
-*cupsFilter: "application/vnd.cups-raw 0 gziptoany"
-*OpenUI *PageSize/Page Size: PickOne
-*DefaultPageSize: A4
-*PageSize A4/A4: ""
-*CloseUI: *PageSize
-*DefaultImageableArea: A4
-*ImageableArea A4/A4: "0 0 595 842"
-*DefaultPaperDimension: A4
-*PaperDimension A4/A4: "595 842"
-EOF
 
     cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" </dev/null >"$dir/log/cupsd.out" 2>&1 &
     echo $! >"$dir/cupsd.pid"
@@ -118,12 +87,25 @@ EOF
         return 0
     fi
 
-    local output="$dir/out/$QUEUE.prn"
-    : >"$output"
-    chmod 0666 "$output"
-    if ! lpadmin -p "$QUEUE" -E -v "file://$output" -P "$dir/ppd/raw-file.ppd" >/dev/null 2>&1 ||
+    # The queue is raw and its device a socket on this machine, served by the
+    # project's test sink: every job arrives whole as out/last.prn.
+    local sink="${BUILD_DIR:-build}/test_print_sink"
+    if [ ! -x "$sink" ]; then
+        log "no $sink (build first); spooler tests will be skipped"
+        stop_dir "$dir"
+        return 0
+    fi
+    "$sink" "$dir/out" </dev/null >"$dir/log/sink.out" 2>&1 &
+    echo $! >"$dir/sink.pid"
+    for i in $(seq 1 100); do
+        [ -s "$dir/out/port" ] && break
+        sleep 0.05
+    done
+    local output="$dir/out/last.prn"
+    if [ ! -s "$dir/out/port" ] ||
+       ! lpadmin -p "$QUEUE" -E -v "socket://127.0.0.1:$(cat "$dir/out/port")" -m raw >"$dir/log/lpadmin.out" 2>&1 ||
        ! lpadmin -d "$QUEUE" >/dev/null 2>&1; then
-        log "could not create the test queue"
+        log "could not create the test queue: $(cat "$dir/log/lpadmin.out" 2>/dev/null)"
         stop_dir "$dir"
         return 0
     fi
@@ -138,6 +120,9 @@ stop_dir() {
         /tmp/zkc.??????) ;;
         *) log "refusing to remove $dir"; return 0 ;;
     esac
+    if [ -f "$dir/sink.pid" ]; then
+        kill "$(cat "$dir/sink.pid")" 2>/dev/null || true
+    fi
     if [ -f "$dir/cupsd.pid" ]; then
         local pid
         pid=$(cat "$dir/cupsd.pid")

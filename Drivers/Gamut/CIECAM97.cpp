@@ -1,9 +1,10 @@
 #include "Drivers/Gamut/CIECAM97.h"
 
+#include "Drivers/Gamut/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <numbers>
 
 namespace zk350 {
 
@@ -41,6 +42,7 @@ constexpr double kSaturationExpInv = 1.0277492291880781;
 constexpr double kInverseF = 3846.1538461538461;
 constexpr double k11by23 = 0.4782608695652174;
 constexpr double k108by23 = 4.695652173913044;
+constexpr double kLogMinChromaK = -13.815510557964274;  // log(1e-6), floor of the chroma denominator
 
 struct SurroundRow {
     double c, Nc, F;
@@ -70,6 +72,10 @@ bool UsableWhite(const TTriple& w) {
     return true;
 }
 
+// x^y for x >= 0 (0 gives 0 for y > 0): a logarithm and an exponential cost
+// half of a pow here.
+inline double PowPositive(double x, double y) { return std::exp(y * std::log(x)); }
+
 // ---- steps of the forward model
 
 inline TTriple AddFlare(const TViewingConditions& vc, const TTriple& xyz) {
@@ -81,33 +87,29 @@ inline TTriple Adapt(const TViewingConditions& vc, const TTriple& rgb) {
     return {vc.Adaptation[0] * rgb[0], vc.Adaptation[1] * rgb[1], vc.Adaptation[2] * rgb[2]};
 }
 
-// 40 t / (t + 2) + 1, mirrored about 1 for negative responses.
-inline double Compress(double FL, double v) {
-    if (v >= 0) {
-        const double t = std::pow(FL * v, kCompressionExp);
-        return (41 * t + 2) / (t + 2);
-    }
-    const double t = std::pow(-FL * v, kCompressionExp);
-    return (2 - 39 * t) / (t + 2);
+// 40 t / (t + 2) + 1 with t = (FL v)^0.73, mirrored about 1 for negative v.
+inline double Compressed(double v, double t) {
+    return v >= 0 ? (41 * t + 2) / (t + 2) : (2 - 39 * t) / (t + 2);
 }
 
 inline TTriple CompressResponses(const TViewingConditions& vc, const TTriple& p) {
-    return {Compress(vc.FL, p[0]), Compress(vc.FL, p[1]), Compress(vc.FL, p[2])};
+    auto compressed = [&](double v) { return Compressed(v, PowPositive(vc.FL * std::fabs(v), kCompressionExp)); };
+    return {compressed(p[0]), compressed(p[1]), compressed(p[2])};
 }
 
-inline double HueDegrees(double a, double b) {
-    double h = std::atan2(b, a) * (180.0 / std::numbers::pi);
-    if (h < 0) h += 360;
-    return h;
-}
 
 inline double AchromaticResponse(const TViewingConditions& vc, const TTriple& pa) {
     return (2 * pa[0] + pa[1] + 0.05 * pa[2] - 3.05) * vc.Nbb;
 }
 
-// J / 100 from the ratio of achromatic responses.
-inline double LightnessFraction(const TViewingConditions& vc, double q) {
-    return q >= 0 ? std::pow(q, vc.LightnessExp) : -std::pow(-q, vc.LightnessExp);
+// j = J / 100 = q^(c z) (mirrored for q < 0), q the ratio of achromatic
+// responses; C = 0.7487 s^0.973 |j|^(0.945 n) ChromaFactor, where
+// |j|^(0.945 n) = |q|^(c z 0.945 n).
+inline void LightnessAndChroma(const TViewingConditions& vc, double q, double s, double& j, double& C) {
+    const double logAbsQ = std::log(std::fabs(q));
+    const double absJ = std::exp(vc.LightnessExp * logAbsQ);
+    j = q >= 0 ? absJ : -absJ;
+    C = vc.ChromaScale * std::exp(kSaturationExp * std::log(s) + vc.ChromaQExp * logAbsQ);
 }
 
 inline double SaturationDenominator(const TTriple& pa, const TTriple& flared) {
@@ -118,35 +120,46 @@ inline double SaturationDenominator(const TTriple& pa, const TTriple& flared) {
 
 // ---- steps of the inverse model
 
-// s from chroma at lightness fraction j.
-inline double SaturationFromChroma(const TViewingConditions& vc, double C, double j) {
-    double k = vc.ChromaScale * std::pow(j, vc.ChromaJExp);
-    if (k < 1e-6) k = 1e-6;
-    return std::pow(C / k, kSaturationExpInv);
+// A = j^(1/(c z)) Aw; s = (C / k)^(1/0.973) with k = 0.7487 j^(0.945 n)
+// ChromaFactor, at least 1e-6.
+inline void AchromaticAndSaturation(const TViewingConditions& vc, double j, double C, double& A,
+                                    double& s) {
+    const double logJ = std::log(j);
+    const double logK = std::max(vc.LogChromaScale + vc.ChromaJExp * logJ, kLogMinChromaK);
+    A = std::exp(vc.LightnessExpInv * logJ) * vc.Aw;
+    s = std::exp(kSaturationExpInv * (std::log(C) - logK));
 }
 
-// Opponent signals a', b' from s, P and the direction of (a, b).
-inline void OpponentSignals(double a, double b, double h, double s, double P, double f,
-                            double& ao, double& bo) {
+// Opponent signals a', b' from s, P and the direction of (a, b), C = |(a, b)|.
+// The two branches of the model (|a| > |b| with r = b / a, else r = a / b,
+// each with its sign rule) both come to
+//   a' = s P a / (f C + s (11/23 a + 108/23 b)),  b' = a' b / a,
+// which needs neither the ratio nor its branch nor a square root.
+inline void OpponentSignals(double a, double b, double C, double s, double P, double f, double& ao,
+                            double& bo) {
     if (std::fabs(a) < 1e-10 && std::fabs(b) < 1e-10) {
         ao = a;
         bo = b;
-    } else if (std::fabs(a) > std::fabs(b)) {
-        const double r = b / a;
-        const double sign = (h > 90 && h <= 270) ? -1.0 : 1.0;
-        ao = s * P / (sign * f * std::sqrt(1 + r * r) + s * (k11by23 + k108by23 * r));
-        bo = ao * r;
     } else {
-        const double r = a / b;
-        const double sign = (h > 180 && h <= 360) ? -1.0 : 1.0;
-        bo = s * P / (sign * f * std::sqrt(1 + r * r) + s * (k108by23 + k11by23 * r));
-        ao = bo * r;
+        const double g = s * P / (f * C + s * (k11by23 * a + k108by23 * b));
+        ao = g * a;
+        bo = g * b;
+        // Counterpart of the forward model's floor on its denominator:
+        // m = f |(a', b')| / 3.05 = f |g| C / 3.05; below s, (a', b') is
+        // stretched by s / m.
+        const double m = f * std::fabs(g) * C / 3.05;
+        if (m < s) {
+            const double stretch = s / m;
+            ao *= stretch;
+            bo *= stretch;
+        }
+        return;
     }
-    // Counterpart of the forward model's floor on its denominator.
     const double m = f * std::sqrt(ao * ao + bo * bo) / 3.05;
     if (m < s) {
-        ao *= s / m;
-        bo *= s / m;
+        const double stretch = s / m;
+        ao *= stretch;
+        bo *= stretch;
     }
 }
 
@@ -159,13 +172,15 @@ inline TTriple CompressedResponses(double P, double ao, double bo) {
             ClampResponse(p * P - (220.0 / 1403.0) * ao - (6300.0 / 1403.0) * bo)};
 }
 
-inline double Expand(double FLInv, double v) {
-    if (v >= 1) return FLInv * std::pow((2 * v - 2) / (41 - v), kExpansionExp);
-    return -FLInv * std::pow((2 - 2 * v) / (39 + v), kExpansionExp);
-}
+// R' = (1/FL) ((2v - 2) / (41 - v))^(1/0.73) for v >= 1, mirrored below.
+inline double ExpansionBase(double v) { return v >= 1 ? (2 * v - 2) / (41 - v) : (2 - 2 * v) / (39 + v); }
 
 inline TTriple ExpandResponses(const TViewingConditions& vc, const TTriple& pa) {
-    return {Expand(vc.FLInv, pa[0]), Expand(vc.FLInv, pa[1]), Expand(vc.FLInv, pa[2])};
+    auto expanded = [&](double v) {
+        const double t = vc.FLInv * PowPositive(ExpansionBase(v), kExpansionExp);
+        return v >= 1 ? t : -t;
+    };
+    return {expanded(pa[0]), expanded(pa[1]), expanded(pa[2])};
 }
 
 inline TTriple Unadapt(const TViewingConditions& vc, const TTriple& rgbc) {
@@ -181,15 +196,21 @@ inline TTriple RemoveFlare(const TViewingConditions& vc, const TTriple& xyz) {
 // Hue eccentricity table: (degrees, e); each interval is closed at its top.
 constexpr double kHueAngles[6] = {0, 20.14, 90, 164.25, 237.53, 360};
 constexpr double kHueE[6] = {0.8565, 0.8, 0.7, 1.0, 1.2, 0.8565};
+constexpr std::array<double, 5> kHueSlopes = [] {
+    std::array<double, 5> slopes{};
+    for (int i = 0; i < 5; ++i) slopes[i] = (kHueE[i + 1] - kHueE[i]) / (kHueAngles[i + 1] - kHueAngles[i]);
+    return slopes;
+}();
 
 }  // namespace
 
 double HueEccentricity(double h) {
-    int i = 0;
-    while (i < 4 && h > kHueAngles[i + 1]) ++i;
-    return kHueE[i] + (h - kHueAngles[i]) * (kHueE[i + 1] - kHueE[i]) /
-                          (kHueAngles[i + 1] - kHueAngles[i]);
+    // The interval by counting, without branches: hues arrive in no order.
+    const int i = (h > kHueAngles[1]) + (h > kHueAngles[2]) + (h > kHueAngles[3]) + (h > kHueAngles[4]);
+    return kHueE[i] + (h - kHueAngles[i]) * kHueSlopes[i];
 }
+
+double HueAngleDegrees(double a, double b) { return fastmath::HueDegrees(a, b); }
 
 int32_t SurroundFromRatio(double LA, double Reference) {
     const double ratio = std::fabs(LA) < 1e-10 ? 1.0 : LA / Reference;
@@ -251,20 +272,19 @@ void InitViewingConditions(TViewingConditions& VC, int32_t Surround, const TTrip
     VC.Ncb = VC.Nbb;
     VC.Z = 1 + std::sqrt(VC.N);
 
-    // 12.-13. Compressed white and its achromatic response.
-    for (int i = 0; i < 3; ++i) {
-        const double tw = std::pow(VC.FL * VC.WhiteRGBp[i], kCompressionExp);
-        VC.WhiteRGBa[i] = 40 * tw / (tw + 2) + 1;
-    }
+    // 12.-13. Compressed white (40 t / (t + 2) + 1, through the forward
+    // model's own steps so that the white gives J = 100 exactly).
+    VC.WhiteRGBa = CompressResponses(VC, VC.WhiteRGBp);
     VC.Aw = AchromaticResponse(VC, VC.WhiteRGBa);
 
     VC.FLInv = 1 / VC.FL;
     VC.LightnessExp = VC.C * VC.Z;
     VC.LightnessExpInv = 1 / VC.LightnessExp;
     VC.ChromaJExp = 0.945 * VC.N;
-    VC.AwInv = 1 / VC.Aw;
     VC.NbbInv = 1 / VC.Nbb;
     VC.ChromaScale = 0.7487 * VC.ChromaFactor;
+    VC.LogChromaScale = std::log(VC.ChromaScale);
+    VC.ChromaQExp = VC.LightnessExp * VC.ChromaJExp;
     VC.SaturationScale = 50.0 * 100.0 * (10.0 / 13.0) * VC.Nc * VC.Ncb;
     VC.InverseF = kInverseF * VC.Nc * VC.Ncb;
 }
@@ -273,31 +293,34 @@ TTriple CAM97sForward(const TViewingConditions& VC, TTriple XYZ) {
     XYZ = AddFlare(VC, XYZ);                                                  // 1
     const TTriple rgbc = Adapt(VC, Multiply(kM, XYZ));                        // 2, 3
     const TTriple pa = CompressResponses(VC, Multiply(kHMInv, rgbc));         // 4, 5
-    const double a = pa[0] - 12 * pa[1] / 11 + pa[2] / 11;                    // 6
-    const double b = (pa[0] + pa[1] - 2 * pa[2]) / 9;
-    const double e = HueEccentricity(HueDegrees(a, b));                       // 7
+    const double a = pa[0] - (12.0 / 11.0) * pa[1] + (1.0 / 11.0) * pa[2];    // 6
+    const double b = (pa[0] + pa[1] - 2 * pa[2]) * (1.0 / 9.0);
+    const double e = HueEccentricity(fastmath::HueDegrees(a, b));             // 7
     const double ab = std::sqrt(a * a + b * b);
-    const double j = LightnessFraction(VC, AchromaticResponse(VC, pa) / VC.Aw);  // 8
+    const double q = AchromaticResponse(VC, pa) / VC.Aw;                     // 8
     const double S = SaturationDenominator(pa, XYZ);                          // 9
-    const double s = VC.SaturationScale * ab * e / S;                         // 10
-    const double C = VC.ChromaScale * std::pow(s, kSaturationExp) *           // 11
-                     std::pow(std::fabs(j), VC.ChromaJExp);
+    // The divisions by S and |ab| do not wait for the hue.
+    const double s = e * (VC.SaturationScale * ab / S);                       // 10
+    const double abInv = 1 / ab;
+    double j, C;
+    LightnessAndChroma(VC, q, s, j, C);                                       // 8, 11
     if (ab <= 1e-10) return {100 * j, 0, 0};                                  // 12
-    return {100 * j, C * a / ab, C * b / ab};
+    const double toChroma = C * abInv;
+    return {100 * j, toChroma * a, toChroma * b};
 }
 
 TTriple CAM97sInverse(const TViewingConditions& VC, const TTriple& Jab) {
     const double a = Jab[1], b = Jab[2];
     const double j = std::max(Jab[0] / 100, 0.0001);                          // 1
-    const double h = HueDegrees(a, b);                                        // 2
+    const double h = fastmath::HueDegrees(a, b);                              // 2
     const double C = std::sqrt(a * a + b * b);
     const double e = HueEccentricity(h);
-    const double A = std::pow(j, VC.LightnessExpInv) * VC.Aw;                 // 3
-    const double s = SaturationFromChroma(VC, C, j);                          // 4
+    double A, s;
+    AchromaticAndSaturation(VC, j, C, A, s);                                  // 3, 4
     const double P = A * VC.NbbInv + 3.05;                                    // 5
     const double f = VC.InverseF * e;
     double ao = 0, bo = 0;
-    OpponentSignals(a, b, h, s, P, f, ao, bo);                                // 6, 7
+    OpponentSignals(a, b, C, s, P, f, ao, bo);                                // 6, 7
     const TTriple pa = CompressedResponses(P, ao, bo);                        // 8
     const TTriple rgbc = Multiply(kHMInvInv, ExpandResponses(VC, pa));        // 9, 10
     return RemoveFlare(VC, Multiply(kMInv, Unadapt(VC, rgbc)));               // 11-13

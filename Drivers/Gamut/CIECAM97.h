@@ -46,9 +46,10 @@ struct TViewingConditions {
     double LightnessExp = 0;   // c z
     double LightnessExpInv = 0;  // 1 / (c z)
     double ChromaJExp = 0;     // 0.945 n
-    double AwInv = 0;          // 1 / Aw
     double NbbInv = 0;         // 1 / Nbb
     double ChromaScale = 0;    // 0.7487 x ChromaFactor
+    double LogChromaScale = 0; // its logarithm
+    double ChromaQExp = 0;     // c z x 0.945 n
     double SaturationScale = 0;  // 50 x 100 x (10/13) x Nc x Ncb
     double InverseF = 0;       // 3846.1538461538461 x Nc x Ncb
 };
@@ -67,6 +68,9 @@ int32_t SurroundFromRatio(double LA, double Reference);
 void InitViewingConditions(TViewingConditions& VC, int32_t Surround, const TTriple& White,
                            double Yb, double LA, double SurroundReference, double Flare,
                            const TTriple& FlareWhite);
+
+// atan2(b, a) in degrees, plus 360 when negative: the hue angle of the model.
+double HueAngleDegrees(double a, double b);
 
 // Hue eccentricity e at h degrees (0 <= h < 360), intervals closed at the top.
 double HueEccentricity(double h);

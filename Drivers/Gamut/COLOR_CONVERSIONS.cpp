@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zk350 {
 
@@ -32,6 +33,25 @@ inline double LabFInverse(double f) {
 
 inline double SnapTiny(double v) { return v < 1e-7 ? 0.0 : v; }
 
+// The linear values of the 256 levels of a channel under one gamma: the RGB
+// road takes a level to its linear value once per cell of a table build, so
+// the powers are kept and made again only when the gamma changes.
+struct LevelTable {
+    double gamma = std::numeric_limits<double>::quiet_NaN();
+    std::array<double, 256> linear{};
+};
+LevelTable g_levelTables[3];
+
+inline double LinearLevel(int channel, int32_t value, double gamma) {
+    if (value < 0 || value > 255) return std::pow(value / 255.0, gamma);
+    LevelTable& t = g_levelTables[channel];
+    if (!(t.gamma == gamma)) {
+        for (int i = 0; i < 256; ++i) t.linear[i] = std::pow(i / 255.0, gamma);
+        t.gamma = gamma;
+    }
+    return t.linear[value];
+}
+
 // A linear channel to 0..255: clipped to [0, 1] (a miss of more than 0.0001
 // raises OutOfGamut), gamma-encoded, rounded half to even.
 inline int32_t EncodeChannel(double v, double gamma) {
@@ -42,7 +62,8 @@ inline int32_t EncodeChannel(double v, double gamma) {
         if (v > 1.0001) OutOfGamut = true;
         v = 1;
     }
-    return static_cast<int32_t>(std::nearbyint(std::pow(v, 1 / gamma) * 255));
+    // exp and log cost half of a pow; v = 0 gives exp(-infinity) = 0.
+    return static_cast<int32_t>(std::nearbyint(std::exp(std::log(v) / gamma) * 255));
 }
 
 inline double ClampUnit(double v) {
@@ -81,9 +102,8 @@ TTriple MatrixTimesVector3(const TMatrix3& m, const TTriple& v) {
 }
 
 void RGBToXYZ(int32_t R, int32_t G, int32_t B, double& X, double& Y, double& Z) {
-    const TTriple lin = {std::pow(R / 255.0, SourceSpace.Gamma[0]),
-                         std::pow(G / 255.0, SourceSpace.Gamma[1]),
-                         std::pow(B / 255.0, SourceSpace.Gamma[2])};
+    const TTriple lin = {LinearLevel(0, R, SourceSpace.Gamma[0]), LinearLevel(1, G, SourceSpace.Gamma[1]),
+                         LinearLevel(2, B, SourceSpace.Gamma[2])};
     const TTriple xyz = MatrixTimesVector3(SourceSpace.Matrix, lin);
     X = xyz[0];
     Y = xyz[1];

@@ -1,10 +1,12 @@
 #include "Drivers/Print/EngineHalftoning.h"
 
 #include "Drivers/Print/DiffuseChannels.h"
+#include "Drivers/Print/uprintUtils.h"
 
 namespace zk350 {
 namespace {
 
+// The engine's seam onto the module-wide halftoning state.
 class TModuleHalftoning final : public TEngineHalftoning {
 public:
     void BuildLevelTables(int32_t method, int32_t levelsA, int32_t levelsB) override {
@@ -20,7 +22,9 @@ public:
     }
     void Dither(TDitherRoutine routine, uint8_t* plane, int32_t* errorRow, int32_t direction,
                 int32_t cosStep, int32_t sinStep, int32_t width) override {
-        routine(plane, plane, errorRow, direction, cosStep, sinStep, width);
+        const TDitherRowFunction row =
+            routine == TDitherRoutine::DiffuseRow ? zk350::DiffuseRow : zk350::ScreenRow;
+        row(plane, plane, errorRow, direction, cosStep, sinStep, width);
     }
     void DiffuseChannels(uint8_t* const planes[], int32_t* const errorRows[], int32_t count,
                          int32_t direction, int32_t width) override {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "Drivers/Print/uprintUtils.h"
-
 namespace zk350 {
+
+enum class TDitherRoutine : int32_t { ScreenRow, DiffuseRow };
 
 class TEngineHalftoning {
 public:
@@ -29,7 +29,7 @@ public:
     virtual void DiffuseChannels(uint8_t* const planes[], int32_t* const errorRows[],
                                  int32_t count, int32_t direction, int32_t width) {
         for (int32_t i = 0; i < count; ++i)
-            Dither(&DiffuseRow, planes[i], errorRows[i], direction, 0, 0, width);
+            Dither(TDitherRoutine::DiffuseRow, planes[i], errorRows[i], direction, 0, 0, width);
     }
     virtual void SplitTwoInks(uint8_t* main, uint8_t* light, int32_t last, int32_t bits) = 0;
     virtual void SplitThreeInks(uint8_t* main, uint8_t* second, uint8_t* third, int32_t last,
@@ -41,7 +41,7 @@ public:
                                    int32_t lastIndex) = 0;
 };
 
-// The module's halftoning unit (uprintUtils).
+// The module's halftoning unit.
 TEngineHalftoning& ModuleHalftoning();
 
 }  // namespace zk350

@@ -36,7 +36,7 @@ TPrintEngine::~TPrintEngine() {
 void TPrintEngine::Create() {
     ErrorFlag = 0;
     BytesWritten = 0;
-    DitherRoutine = &ScreenRow;
+    DitherRoutine = TDitherRoutine::ScreenRow;
     DitherType = 1;
     DocumentOpen = 0;
     Planes.reset();
@@ -96,7 +96,7 @@ void TPrintEngine::SetScreenAngles(const double angles[kMaxPlanes]) {
 
 void TPrintEngine::SetDitherMode(int32_t method) {
     DitherType = method;
-    DitherRoutine = method == 0 ? &DiffuseRow : &ScreenRow;
+    DitherRoutine = method == 0 ? TDitherRoutine::DiffuseRow : TDitherRoutine::ScreenRow;
     const int32_t a = LevelsA();
     RowOps->BuildLevelTables(method, a, 2 * a);
 }
@@ -200,7 +200,7 @@ void TPrintEngine_Generic::SetupChannels() {
 
 void TPrintEngine_Generic::PrintRow(TPlaneBuffers& planes) {
     const int32_t count = std::clamp(planes.ChannelCount, 0, kMaxPlanes);
-    const bool diffuse = DitherRoutine == &DiffuseRow;
+    const bool diffuse = DitherRoutine == TDitherRoutine::DiffuseRow;
     uint8_t* batchPlanes[kMaxPlanes];
     int32_t* batchErrors[kMaxPlanes];
     int32_t batch = 0;

@@ -131,7 +131,7 @@ public:
     uint8_t ErrorFlag = 0;
     int64_t BytesWritten = 0;
     std::unique_ptr<TPlaneBuffers> Planes;
-    TDitherRoutine DitherRoutine = &ScreenRow;
+    TDitherRoutine DitherRoutine = TDitherRoutine::ScreenRow;
     int32_t DitherType = 0;
     int32_t InkSet = 0;
     int32_t Passes = 0;

@@ -90,13 +90,19 @@ bool SelectChannelScreen(int channel);
 // The common dither signature. src and dst may be the same plane. err needs
 // width + 2 entries and is read by `DiffuseRow` only; direction is read by
 // `DiffuseRow` only, the steps (angle x 65536) by `ScreenRow` only.
-using TDitherRoutine = void (*)(const uint8_t* src, uint8_t* dst, int32_t* err,
+using TDitherRowFunction = void (*)(const uint8_t* src, uint8_t* dst, int32_t* err,
                                 int32_t direction, int32_t cosStep, int32_t sinStep,
                                 int32_t width);
 void DiffuseRow(const uint8_t* src, uint8_t* dst, int32_t* err, int32_t direction,
                 int32_t cosStep, int32_t sinStep, int32_t width);
 void ScreenRow(const uint8_t* src, uint8_t* dst, int32_t* err, int32_t direction,
                int32_t cosStep, int32_t sinStep, int32_t width);
+
+// `DiffuseRow` on planes 0..count-1 (each its own source and destination,
+// with its error row), in that order, with the active levels: the same dots,
+// errors and draws as one call per plane, several planes in step.
+void DiffuseRows(uint8_t* const* planes, int32_t* const* errorRows, int count,
+                 int32_t direction, int32_t width);
 
 // Ink splits over pixels 0..last of the main plane; bits is 1 or 2.
 void SplitTwoInks(uint8_t* main, uint8_t* light, int32_t last, int32_t bits);

@@ -65,6 +65,34 @@ TEST(CIECAM97, HueEccentricityTable) {
     for (const Case& c : cases) EXPECT_NEAR(HueEccentricity(c.h), c.e, 1e-7) << "h = " << c.h;
 }
 
+TEST(CIECAM97, HueAngleAgreesWithTheLibrary) {
+    const double points[][2] = {{1, 0},   {0, 1},    {-1, 0},  {0, -1},  {1, 1},      {-1, 1},
+                                {-1, -1}, {1, -1},   {3, 0.2}, {0.2, 3}, {-0.7, 0.5}, {-1e-12, -5},
+                                {2, -0.0}, {-2, -0.0}, {0.66, 1}, {1, 0.66}, {1e-300, 1e-300}};
+    for (const auto& p : points) {
+        double want = std::atan2(p[1], p[0]) * 180 / M_PI;
+        if (want < 0) want += 360;
+        EXPECT_NEAR(HueAngleDegrees(p[0], p[1]), want, 1e-12) << p[0] << ", " << p[1];
+    }
+    EXPECT_EQ(HueAngleDegrees(0, 0), 0);
+}
+
+// Inverse then forward in every direction, through both sides of the inverse's
+// |a| against |b| cases and the floor on the saturation denominator.
+TEST(CIECAM97, InverseThenForwardInEveryDirection) {
+    const TViewingConditions vc = Condition(0.01);
+    double worst = 0;
+    for (double J : {5.0, 50.0, 95.0})
+        for (double C : {0.01, 0.5, 20.0, 45.0})
+            for (int step = 0; step < 48; ++step) {
+                const double h = step * 7.5 * M_PI / 180;
+                const TTriple jab = {J, C * std::cos(h), C * std::sin(h)};
+                const TTriple back = CAM97sForward(vc, CAM97sInverse(vc, jab));
+                for (int i = 0; i < 3; ++i) worst = std::max(worst, std::fabs(back[i] - jab[i]));
+            }
+    EXPECT_LE(worst, 1e-9);
+}
+
 TEST(CIECAM97, SurroundTableAndAutomaticChoice) {
     struct Row {
         int32_t surround;

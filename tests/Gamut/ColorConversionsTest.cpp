@@ -71,6 +71,20 @@ TEST(ColorConversions, RgbToAppearanceAndBackOverTheCube) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// The levels' linear values follow a change of the source gamma at once.
+TEST(ColorConversions, SourceGammaChangeTakesEffect) {
+    struct Case {
+        double gamma;
+        int32_t level;
+    } cases[] = {{2.2, 128}, {1.0, 128}, {1.8, 128}, {2.2, 128}, {2.2, 0}, {1.0, 255}};
+    for (const Case& c : cases) {
+        SourceSpace.Gamma = {c.gamma, c.gamma, c.gamma};
+        double X, Y, Z;
+        RGBToXYZ(c.level, c.level, c.level, X, Y, Z);
+        EXPECT_NEAR(Y, std::pow(c.level / 255.0, c.gamma), 1e-15) << c.gamma << " " << c.level;
+    }
+}
+
 TEST(ColorConversions, LabEdgeCases) {
     const TTriple& n = SourceSpace.LabWhite;
     double L, a, b;

@@ -1,6 +1,7 @@
 // Built-in screens, screen files in the data folder and their fallbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,8 +32,9 @@ Bytes ScreenImage(int32_t width, int32_t height, uint8_t fill, size_t size = kSc
     std::memcpy(image.data() + 52, &width, 4);
     std::memcpy(image.data() + 56, &height, 4);
     std::memset(image.data() + kScreenThresholdOffset, fill, kScreenBytes);
-    image.resize(size, 0);
-    return image;
+    Bytes sized(size, 0);
+    std::memcpy(sized.data(), image.data(), std::min(size, image.size()));
+    return sized;
 }
 
 void WriteFile(const std::string& path, const Bytes& bytes) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -237,6 +238,144 @@ TEST(HalftoneDiffusion, NoiseZeroIsDeterministic) {
     EXPECT_TRUE(std::all_of(results[0].begin(), results[0].end(), [](uint8_t v) { return v <= 3; }));
 }
 
+namespace {
+
+// The Part's steps one by one, with the start index given: the oracle for
+// the table-driven row loop.
+void ReferenceDiffuse(const uint8_t* src, uint8_t* dst, int32_t* err, int direction, int width,
+                      uint32_t k) {
+    const THalftoneState& s = Halftone();
+    const TLevelTable& levels = s.Active();
+    const int step = direction > 0 ? 1 : -1;
+    int x = step > 0 ? 0 : width - 1;
+    int e = step > 0 ? x : x + 2;
+    int32_t carry = 0, p1 = 0, p2 = 0;
+    for (int i = 0; i < width; ++i, x += step, e += step) {
+        const int32_t t = (carry + err[e] + 8) / 16;
+        // Clamped as the clamp table does, also past its -256..513.
+        int32_t v = std::clamp(src[x] + t, 0, 255);
+        k = (k + 1) % 256;
+        v = std::clamp(v + s.NoiseTable[k], 0, 255);
+        dst[x] = static_cast<uint8_t>(levels.LevelCode[v]);
+        const int32_t error = v - levels.LevelValue[v];
+        err[e] = p2 + 3 * error;
+        p2 = p1 + 5 * error;
+        p1 = error;
+        carry = 7 * error;
+    }
+    err[e] = p2;
+}
+
+}  // namespace
+
+// Rows of many kinds against the oracle: every amplitude class, the level
+// tables the engine builds, both directions, tables A and B alternating, and
+// error rows far outside what diffusion itself leaves.
+TEST(HalftoneDiffusion, MatchesTheStepByStepRule) {
+    const int width = 997;
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int amplitude : {0, 1, 5, 64, 128}) {
+        for (auto [a, b] : {std::pair{1, 2}, std::pair{3, 9}, std::pair{0, 6}}) {
+            SeedHalftoneRandom(static_cast<uint64_t>(amplitude * 31 + a));
+            BuildNoiseTable(amplitude);
+            BuildLevelTables(0, a, b);
+            std::vector<int32_t> err(width + 2, 0), refErr(width + 2, 0);
+            for (int row = 0; row < 6; ++row) {
+                Halftone().ActiveLevels = row % 2 ? TActiveLevels::B : TActiveLevels::A;
+                if (row == 4)
+                    for (size_t i = 0; i < err.size(); ++i)
+                        err[i] = refErr[i] = std::uniform_int_distribution<int>(-9000, 9000)(rng);
+                std::vector<uint8_t> plane(width + 8), ref(width + 8);
+                for (int x = 0; x < width; ++x) plane[x] = ref[x] = static_cast<uint8_t>(byte(rng));
+                const int direction = row % 2 ? -1 : 1;
+                // The start index the routine will draw.
+                TNoiseRandom copy = Halftone().Random;
+                const uint32_t k = copy.Below(256);
+                DiffuseRow(plane.data(), plane.data(), err.data(), direction, 0, 0, width);
+                ReferenceDiffuse(ref.data(), ref.data(), refErr.data(), direction, width, k);
+                ASSERT_EQ(plane, ref) << amplitude << " " << a << "/" << b << " row " << row;
+                ASSERT_EQ(err, refErr) << amplitude << " " << a << "/" << b << " row " << row;
+            }
+        }
+    }
+}
+
+TEST(HalftoneDiffusion, HandFilledTablesFollowTheSameRule) {
+    const int width = 300;
+    BuildNoiseTable(3);
+    for (int i = 0; i < 256; ++i) {
+        Halftone().LevelTableA.LevelValue[i] = (i * 7) % 256;
+        Halftone().LevelTableA.LevelCode[i] = i % 5;
+    }
+    Halftone().ActiveLevels = TActiveLevels::A;
+    std::vector<int32_t> err(width + 2, 0), refErr(width + 2, 0);
+    for (int row = 0; row < 3; ++row) {
+        std::vector<uint8_t> plane(width + 8), ref(width + 8);
+        for (int x = 0; x < width; ++x) plane[x] = ref[x] = static_cast<uint8_t>(x * 11 + row);
+        TNoiseRandom copy = Halftone().Random;
+        const uint32_t k = copy.Below(256);
+        DiffuseRow(plane.data(), plane.data(), err.data(), row % 2 ? -1 : 1, 0, 0, width);
+        ReferenceDiffuse(ref.data(), ref.data(), refErr.data(), row % 2 ? -1 : 1, width, k);
+        ASSERT_EQ(plane, ref) << row;
+        ASSERT_EQ(err, refErr) << row;
+    }
+}
+
+// Several planes in step give what one call per plane gives, draws included.
+TEST(HalftoneDiffusion, RowsTogetherEqualOneCallPerPlane) {
+    const int width = 513;
+    for (bool handFilled : {false, true}) {
+        for (int count = 1; count <= 8; ++count) {
+            std::vector<std::vector<uint8_t>> one(count), together(count);
+            std::vector<std::vector<int32_t>> errOne(count), errTogether(count);
+            for (int j = 0; j < count; ++j) {
+                one[j].resize(width + 8);
+                for (int x = 0; x < width; ++x) one[j][x] = static_cast<uint8_t>(x * (j + 3) + 17 * j);
+                together[j] = one[j];
+                errOne[j].assign(width + 2, 0);
+                for (int x = 0; x < width + 2; ++x) errOne[j][x] = (x * 37 + j * 11) % 800 - 400;
+                errTogether[j] = errOne[j];
+            }
+            BuildNoiseTable(7);
+            BuildLevelTables(0, 2, 4);
+            if (handFilled) Halftone().LevelTableB.LevelValue[10] = 300;
+            Halftone().ActiveLevels = TActiveLevels::B;
+            for (int direction : {1, -1}) {
+                SeedHalftoneRandom(count);
+                for (int j = 0; j < count; ++j)
+                    DiffuseRow(one[j].data(), one[j].data(), errOne[j].data(), direction, 0, 0, width);
+                const uint32_t after = Halftone().Random.Next();
+                SeedHalftoneRandom(count);
+                std::vector<uint8_t*> rows;
+                std::vector<int32_t*> errs;
+                for (int j = 0; j < count; ++j) {
+                    rows.push_back(together[j].data());
+                    errs.push_back(errTogether[j].data());
+                }
+                DiffuseRows(rows.data(), errs.data(), count, direction, width);
+                EXPECT_EQ(Halftone().Random.Next(), after);
+                for (int j = 0; j < count; ++j) {
+                    ASSERT_EQ(together[j], one[j]) << count << " planes, plane " << j;
+                    ASSERT_EQ(errTogether[j], errOne[j]) << count << " planes, plane " << j;
+                }
+            }
+        }
+    }
+    // A plane without rows is skipped but still takes its draw.
+    uint8_t plane[16 + 8] = {};
+    int32_t err[18] = {};
+    uint8_t* rows[2] = {nullptr, plane};
+    int32_t* errs[2] = {err, err};
+    SeedHalftoneRandom(4);
+    DiffuseRows(rows, errs, 2, 1, 16);
+    const uint32_t after = Halftone().Random.Next();
+    SeedHalftoneRandom(4);
+    Halftone().Random.Below(256);
+    Halftone().Random.Below(256);
+    EXPECT_EQ(Halftone().Random.Next(), after);
+}
+
 // The mean dot coverage follows the input over many rows.
 TEST(HalftoneDiffusion, CoverageFollowsInput) {
     SeedHalftoneRandom(3);
@@ -373,6 +512,59 @@ TEST(HalftoneScreen, DirectionIgnoredAndNoiseZeroDeterministic) {
     Halftone().ScreenV = 1234;
     ScreenRow(b.data(), b.data(), nullptr, -1, 40000, 30000, 300);
     EXPECT_EQ(a, b);
+}
+
+// Screened rows of many kinds against the rule applied pixel by pixel:
+// angles in every quadrant, extents with and without a power of two, widths
+// around the eight-pixel steps, noise, and 1 to 9 levels.
+TEST(HalftoneScreen, MatchesThePixelRule) {
+    std::mt19937 rng(11);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    TChannelScreen& slot = Halftone().ChannelScreens[0];
+    slot.Thresholds = std::make_unique<uint8_t[]>(kScreenBytes);  // no spare bytes
+    for (size_t i = 0; i < kScreenBytes; ++i) slot.Thresholds[i] = static_cast<uint8_t>(any(0, 255));
+    const int extents[] = {1, 2, 3, 8, 16, 100, 120, 128, 255, 256};
+    for (int round = 0; round < 400; ++round) {
+        slot.Width = extents[any(0, 9)];
+        slot.Height = extents[any(0, 9)];
+        ASSERT_TRUE(SelectChannelScreen(0));
+        BuildNoiseTable(any(0, 3) == 0 ? 0 : any(1, 128));
+        BuildLevelTables(1, any(1, 9), 1);
+        if (round % 10 == 9) {  // hand-filled beyond what the fast lookup packs
+            Halftone().LevelTableA.LevelValue[any(0, 255)] = -40000;
+            Halftone().LevelTableA.LevelCode[any(0, 255)] = 70000;
+        }
+        const int width = std::vector<int>{1, 7, 8, 9, 15, 16, 17, 64, 333}[any(0, 8)];
+        const int32_t cosStep = any(0, 1) ? any(0, 65536) : any(-300000, 300000);
+        const int32_t sinStep = any(0, 1) ? any(0, 65536) : any(-300000, 300000);
+        const auto u0 = static_cast<uint32_t>(rng());
+        const auto v0 = static_cast<uint32_t>(rng());
+        std::vector<uint8_t> plane(width + 8);
+        for (int x = 0; x < width; ++x) plane[x] = static_cast<uint8_t>(any(0, 255));
+        const std::vector<uint8_t> source = plane;
+        Halftone().ScreenU = u0;
+        Halftone().ScreenV = v0;
+        TNoiseRandom copy = Halftone().Random;
+        uint32_t k = copy.Below(256);
+        ScreenRow(plane.data(), plane.data(), nullptr, 1, cosStep, sinStep, width);
+
+        const THalftoneState& s = Halftone();
+        const uint32_t vEnd = v0 + static_cast<uint32_t>(width) * static_cast<uint32_t>(sinStep);
+        ASSERT_EQ(s.ScreenV, vEnd);
+        uint32_t u = u0, v = vEnd;
+        for (int x = 0; x < width; ++x) {
+            k = (k + 1) % 256;
+            u += static_cast<uint32_t>(cosStep);
+            v -= static_cast<uint32_t>(sinStep);
+            const uint32_t a = (u >> 16) % static_cast<uint32_t>(s.ScreenWidth);
+            const uint32_t b = (v >> 16) % static_cast<uint32_t>(s.ScreenHeight);
+            const int f = s.LevelTableA.LevelValue[source[x]];
+            const int c = s.LevelTableA.LevelCode[source[x]];
+            const int expected =
+                f > 253 ? 0 : (f + s.NoiseTable[k] > s.ScreenMatrix[a * 256 + b] ? c - 1 : c);
+            ASSERT_EQ(plane[x], static_cast<uint8_t>(expected)) << "round " << round << " x " << x;
+        }
+    }
 }
 
 TEST(HalftoneScreen, ChannelScreenSelection) {

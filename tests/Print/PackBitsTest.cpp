@@ -43,6 +43,51 @@ Bytes Encode(const Bytes& source) {
     return out;
 }
 
+// The encoding rules one byte at a time, as the oracle for the encoder,
+// which finds its runs in bulk.
+Bytes EncodeByteByByte(const Bytes& s) {
+    Bytes out = {0, s[0]};
+    size_t header = 0;
+    int c = 0;
+    uint8_t ref = s[0];
+    const size_t m = s.size() - 1;
+    for (size_t k = 1; k <= m; ++k) {
+        const uint8_t b = s[k];
+        if (c >= 0) {
+            if (b == ref && k + 1 < m && s[k + 1] == ref) {
+                if (c == 0) {
+                    out[header] = 0xFF;
+                } else {
+                    out[header] = static_cast<uint8_t>(c - 1);
+                    header = out.size() - 1;
+                    out[header] = 0xFF;
+                    out.push_back(ref);
+                }
+                c = -1;
+            } else {
+                if (c == 127) {
+                    header = out.size();
+                    out.push_back(0);
+                    c = 0;
+                } else {
+                    out[header] = static_cast<uint8_t>(++c);
+                }
+                out.push_back(b);
+                ref = b;
+            }
+        } else if (b == ref && c >= -126) {
+            out[header] = static_cast<uint8_t>(--c);
+        } else {
+            header = out.size();
+            out.push_back(0);
+            out.push_back(b);
+            c = 0;
+            ref = b;
+        }
+    }
+    return out;
+}
+
 Bytes Hex(std::initializer_list<int> v) { return Bytes(v.begin(), v.end()); }
 
 // Pixel x of a packed plane.
@@ -78,7 +123,8 @@ TEST(PackBits, WorkedExamples) {
 TEST(PackBits, RoundTripRandomAndDegenerate) {
     std::mt19937 rng(12345);
     std::vector<Bytes> inputs;
-    for (size_t n : {1u, 2u, 3u, 127u, 128u, 129u, 255u, 256u, 257u, 1000u, 5400u}) {
+    for (size_t n : {1u, 2u, 3u, 4u, 8u, 9u, 10u, 15u, 16u, 17u, 127u, 128u, 129u, 130u, 255u,
+                     256u, 257u, 1000u, 5400u}) {
         inputs.push_back(Bytes(n, 0x00));
         inputs.push_back(Bytes(n, 0xFF));
         Bytes alt(n);
@@ -97,9 +143,21 @@ TEST(PackBits, RoundTripRandomAndDegenerate) {
         inputs.push_back(runs);
         inputs.push_back(pairs);
     }
+    // Short rows over two or three values: every hand-over between runs.
+    for (int i = 0; i < 3000; ++i) {
+        Bytes row(std::uniform_int_distribution<int>(1, 300)(rng));
+        std::uniform_int_distribution<int> value(0, 1 + i % 2), keep(0, 3);
+        uint8_t v = 0;
+        for (auto& b : row) {
+            if (keep(rng) == 0) v = static_cast<uint8_t>(value(rng));
+            b = v;
+        }
+        inputs.push_back(row);
+    }
     for (const Bytes& in : inputs) {
         const Bytes packed = Encode(in);
         EXPECT_EQ(Unpack(packed.data(), packed.size()), in) << "size " << in.size();
+        EXPECT_EQ(packed, EncodeByteByByte(in)) << "size " << in.size();
     }
 }
 

@@ -22,7 +22,7 @@ TEST(PrintEngineCreate, DefaultsOfEachClass) {
                             static_cast<TPrintEngine*>(multi.get())}) {
         EXPECT_EQ(e->ErrorFlag, 0);
         EXPECT_EQ(e->BytesWritten, 0);
-        EXPECT_EQ(e->DitherRoutine, &ScreenRow);
+        EXPECT_EQ(e->DitherRoutine, TDitherRoutine::ScreenRow);
         EXPECT_EQ(e->DitherType, 1);
         EXPECT_EQ(e->DocumentOpen, 0);
         EXPECT_EQ(e->Planes, nullptr);
@@ -217,7 +217,7 @@ TEST_F(GenericRow, ScreenStateAdvancesOneStepPerRowAndWraps) {
     EXPECT_EQ(d[3].sinStep, 32768);
     EXPECT_EQ(d[0].direction, -1);
     EXPECT_EQ(d[0].width, 64);
-    EXPECT_EQ(d[0].routine, &ScreenRow);
+    EXPECT_EQ(d[0].routine, TDitherRoutine::ScreenRow);
     EXPECT_FALSE(d[0].hasErrorRow);
 }
 
@@ -225,7 +225,7 @@ TEST_F(GenericRow, DiffusionGetsErrorRows) {
     Prepare(0, 0);
     engine->TPrintEngine_Generic::PrintRow(*engine->Planes);
     for (const auto& d : halftone.dithers) {
-        EXPECT_EQ(d.routine, &DiffuseRow);
+        EXPECT_EQ(d.routine, TDitherRoutine::DiffuseRow);
         EXPECT_TRUE(d.hasErrorRow);
     }
 }

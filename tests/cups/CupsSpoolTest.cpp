@@ -35,6 +35,20 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// The queue's output file once it holds `expected`. The scheduler may report a
+// job completed a moment before its device file has all the bytes, so the test
+// waits for them (and so never leaves a late writer behind for the next test).
+std::vector<uint8_t> QueueOutputOnceItHolds(const std::string& path,
+                                            const std::vector<uint8_t>& expected) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::vector<uint8_t> got = ReadAll(path);
+    while (got != expected && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        got = ReadAll(path);
+    }
+    return got;
+}
+
 struct JobState {
     int id = 0;
     ipp_jstate_t state = IPP_JSTATE_PENDING;
@@ -148,7 +162,9 @@ TEST_F(PrivateCups, AJobThroughTheQueueArrivesAsItsPrintFile) {
     }
     const auto expected = ReadAll(file);
     ASSERT_GT(expected.size(), 200000u);
-    EXPECT_TRUE(ReadAll(output) == expected) << "queue output differs from the print file";
+    const auto got = QueueOutputOnceItHolds(output, expected);
+    EXPECT_TRUE(got == expected) << "queue output differs from the print file: " << got.size()
+                                 << " vs " << expected.size() << " bytes";
 }
 
 TEST_F(PrivateCups, SpoolWindowSendsAPrintFileUnchanged) {
@@ -165,7 +181,11 @@ TEST_F(PrivateCups, SpoolWindowSendsAPrintFileUnchanged) {
     const JobState job = NewestJob(queue);
     ASSERT_GT(job.id, before.id);
     ASSERT_EQ(WaitForJob(queue, job.id), IPP_JSTATE_COMPLETED);
-    EXPECT_TRUE(ReadAll(output) == bytes) << "queue output differs from the file";
+    {
+        const auto got = QueueOutputOnceItHolds(output, bytes);
+        EXPECT_TRUE(got == bytes) << "queue output differs from the file: " << got.size() << " vs "
+                                  << bytes.size() << " bytes";
+    }
 }
 
 TEST_F(PrivateCups, AnAbortedDocumentIsCancelled) {
