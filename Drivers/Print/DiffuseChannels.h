@@ -1,9 +1,10 @@
 #pragma once
-// Error diffusion of several planes of one row in one pass. The result is
-// exactly that of DiffuseRow on each plane in turn (the same random start
-// indexes, drawn in plane order); the planes' independent error chains are
-// interleaved so the processor works on them side by side, which a single
-// plane's serial chain does not allow.
+// Error diffusion of several planes of one row in one pass, the planes in the
+// lanes of one vector. The result is exactly that of DiffuseRow on each plane
+// in turn (the same random start indexes, drawn in plane order); the planes'
+// independent error chains run side by side, which a single plane's serial
+// chain does not allow. Tables or noise the vectors cannot hold, and machines
+// without them, take DiffuseRows.
 
 #include <cstdint>
 
