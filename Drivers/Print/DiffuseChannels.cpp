@@ -2,6 +2,7 @@
 
 #include "Drivers/Print/uprintUtils.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -46,6 +47,34 @@ bool ReadLevelSteps(const TLevelTable& table, TLevelSteps& steps) {
         value = l;
     }
     return true;
+}
+
+// The steps of each lane's table, side by side; a lane with fewer steps
+// than the longest gets steps it never reaches.
+struct TLaneSteps {
+    int count = 0;
+    alignas(16) int16_t below[kMaxSteps][8];
+    alignas(16) int16_t code[kMaxSteps][8];
+    alignas(16) int16_t value[kMaxSteps][8];
+    alignas(16) int16_t seven[kMaxSteps][8];
+    alignas(16) int16_t code0[8], value0[8], seven0[8];
+};
+
+void SetLaneSteps(TLaneSteps& lanes, int lane, const TLevelSteps& steps) {
+    lanes.code0[lane] = steps.code0;
+    lanes.value0[lane] = steps.value0;
+    lanes.seven0[lane] = static_cast<int16_t>(7 * steps.value0);
+    for (int k = 0; k < kMaxSteps; ++k) {
+        const bool real = k < steps.count;
+        lanes.below[k][lane] = real ? steps.below[k] : int16_t{32767};
+        lanes.code[k][lane] = real ? steps.code[k] : int16_t{0};
+        lanes.value[k][lane] = real ? steps.value[k] : int16_t{0};
+        lanes.seven[k][lane] = real ? static_cast<int16_t>(7 * steps.value[k]) : int16_t{0};
+    }
+}
+
+inline __m128i LaneVector(const int16_t (&v)[8]) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(v));
 }
 
 // Lane moves need constant lane numbers: the lanes come as a pack.
@@ -98,7 +127,7 @@ inline void StoreErrorBlock(int32_t* const* rows, int at, const __m128i (&block)
 // S > 0: a table of exactly S steps, unrolled; S = 0: any count.
 template <int N, int S>
 void DiffuseLanes(uint8_t* const* planes, int32_t* const* errorRows, const int16_t* noiseLanes,
-                  int32_t direction, int32_t width, const TLevelSteps& steps) {
+                  int32_t direction, int32_t width, const TLaneSteps& steps) {
     uint8_t* plane[N];
     int32_t* err[N];
     for (int c = 0; c < N; ++c) {
@@ -108,13 +137,13 @@ void DiffuseLanes(uint8_t* const* planes, int32_t* const* errorRows, const int16
     const int count = S > 0 ? S : steps.count;
     __m128i below[kMaxSteps], dcode[kMaxSteps], dvalue[kMaxSteps], dseven[kMaxSteps];
     for (int k = 0; k < count; ++k) {
-        below[k] = _mm_set1_epi16(steps.below[k]);
-        dcode[k] = _mm_set1_epi16(steps.code[k]);
-        dvalue[k] = _mm_set1_epi16(steps.value[k]);
-        dseven[k] = _mm_set1_epi16(static_cast<int16_t>(7 * steps.value[k]));
+        below[k] = LaneVector(steps.below[k]);
+        dcode[k] = LaneVector(steps.code[k]);
+        dvalue[k] = LaneVector(steps.value[k]);
+        dseven[k] = LaneVector(steps.seven[k]);
     }
-    const __m128i code0 = _mm_set1_epi16(steps.code0), value0 = _mm_set1_epi16(steps.value0);
-    const __m128i seven0 = _mm_set1_epi16(static_cast<int16_t>(7 * steps.value0));
+    const __m128i code0 = LaneVector(steps.code0), value0 = LaneVector(steps.value0);
+    const __m128i seven0 = LaneVector(steps.seven0);
     const __m128i zero = _mm_setzero_si128();
     const __m128i eight = _mm_set1_epi16(8), fifteen = _mm_set1_epi16(15);
     __m128i p1 = zero, p2 = zero;
@@ -205,7 +234,7 @@ void DiffuseLanes(uint8_t* const* planes, int32_t* const* errorRows, const int16
 }
 
 using TLaneRoutine = void (*)(uint8_t* const*, int32_t* const*, const int16_t*, int32_t, int32_t,
-                              const TLevelSteps&);
+                              const TLaneSteps&);
 
 template <int S, int... N>
 constexpr std::array<TLaneRoutine, 9> LaneRoutines(std::integer_sequence<int, N...>) {
@@ -223,25 +252,35 @@ constexpr std::array<std::array<TLaneRoutine, 9>, 4> kLanes = {
 }  // namespace
 
 void DiffuseChannels(uint8_t* const planes[], int32_t* const errorRows[], int32_t count,
-                     int32_t direction, int32_t width) {
+                     int32_t direction, int32_t width, const bool* tableB) {
+    THalftoneState& s = Halftone();
     // DiffuseRow does nothing, and draws nothing, for a missing plane or error row.
     uint8_t* present[kMaxChannels];
     int32_t* presentErrors[kMaxChannels];
+    bool presentB[kMaxChannels];
     int32_t n = 0;
     for (int32_t i = 0; i < count && i < kMaxChannels; ++i) {
         if (!planes[i] || !errorRows[i]) continue;
         present[n] = planes[i];
-        presentErrors[n++] = errorRows[i];
+        presentErrors[n] = errorRows[i];
+        presentB[n++] = tableB ? tableB[i] : s.ActiveLevels == TActiveLevels::B;
     }
 #if defined(__SSE2__)
-    THalftoneState& s = Halftone();
     bool noiseInBounds = true;
     for (int32_t v : s.NoiseTable) noiseInBounds = noiseInBounds && v >= -kNoiseBound && v <= kNoiseBound;
-    TLevelSteps steps;
-    if (noiseInBounds && ReadLevelSteps(s.Active(), steps)) {
+    const bool usesA = std::find(presentB, presentB + n, false) != presentB + n;
+    const bool usesB = std::find(presentB, presentB + n, true) != presentB + n;
+    TLevelSteps stepsA, stepsB;
+    if (noiseInBounds && (!usesA || ReadLevelSteps(s.LevelTableA, stepsA)) &&
+        (!usesB || ReadLevelSteps(s.LevelTableB, stepsB))) {
         uint32_t start[kMaxChannels];
         for (int32_t c = 0; c < n; ++c) start[c] = s.Random.Below(256);
         if (width <= 0 || n == 0) return;
+        TLaneSteps lanes;
+        for (int32_t c = 0; c < 8; ++c)
+            SetLaneSteps(lanes, c, c < n && presentB[c] ? stepsB : (usesA ? stepsA : stepsB));
+        for (int32_t c = 0; c < n; ++c)
+            lanes.count = std::max(lanes.count, presentB[c] ? stepsB.count : stepsA.count);
         // Per noise index and lane: the noise, and the bounds max(noise, 0) and
         // min(255 + noise, 255) of the merged clamp.
         alignas(16) int16_t noise8[256 * 3 * 8] = {};
@@ -252,12 +291,18 @@ void DiffuseChannels(uint8_t* const planes[], int32_t* const errorRows[], int32_
                 noise8[24 * j + 8 + c] = static_cast<int16_t>(value > 0 ? value : 0);
                 noise8[24 * j + 16 + c] = static_cast<int16_t>(value < 0 ? 255 + value : 255);
             }
-        kLanes[steps.count <= 3 ? steps.count : 0][n](present, presentErrors, noise8, direction,
-                                                      width, steps);
+        kLanes[lanes.count <= 3 ? lanes.count : 0][n](present, presentErrors, noise8, direction,
+                                                      width, lanes);
         return;
     }
 #endif
-    DiffuseRows(present, presentErrors, n, direction, width);
+    // One plane after another, each with its table.
+    const TActiveLevels active = s.ActiveLevels;
+    for (int32_t c = 0; c < n; ++c) {
+        s.ActiveLevels = presentB[c] ? TActiveLevels::B : TActiveLevels::A;
+        DiffuseRows(present + c, presentErrors + c, 1, direction, width);
+    }
+    s.ActiveLevels = active;
 }
 
 }  // namespace zk350

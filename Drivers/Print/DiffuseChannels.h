@@ -10,9 +10,10 @@
 
 namespace zk350 {
 
-// planes[i] is screened in place with errorRows[i]; the active level table,
-// the noise and the clamp table are the halftoning unit's.
+// planes[i] is screened in place with errorRows[i], with level table B
+// where tableB[i] is set and A otherwise (the active table for all when
+// tableB is null); the noise and the tables are the halftoning unit's.
 void DiffuseChannels(uint8_t* const planes[], int32_t* const errorRows[], int32_t count,
-                     int32_t direction, int32_t width);
+                     int32_t direction, int32_t width, const bool* tableB = nullptr);
 
 }  // namespace zk350

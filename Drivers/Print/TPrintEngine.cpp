@@ -203,7 +203,9 @@ void TPrintEngine_Generic::PrintRow(TPlaneBuffers& planes) {
     const bool diffuse = DitherRoutine == TDitherRoutine::DiffuseRow;
     uint8_t* batchPlanes[kMaxPlanes];
     int32_t* batchErrors[kMaxPlanes];
+    bool batchTableB[kMaxPlanes];
     int32_t batch = 0;
+    bool tableB = false;
     auto screen = [&](int32_t i) {
         auto& st = planes.ChannelScreenState[i];
         st.AccU = WrapAdd(st.AccU, st.SinStep);
@@ -213,32 +215,29 @@ void TPrintEngine_Generic::PrintRow(TPlaneBuffers& planes) {
         auto& err = planes.ErrorRows[i];
         int32_t* errorRow = err.empty() ? nullptr : err.data();
         if (diffuse) {
-            // Diffusion reads no screen state: the planes of one table go in one pass.
+            // Diffusion reads no screen state: every plane of the row goes in one pass.
             batchPlanes[batch] = planes.PlaneRows[i].data();
-            batchErrors[batch++] = errorRow;
+            batchErrors[batch] = errorRow;
+            batchTableB[batch++] = tableB;
         } else {
             RowOps->Dither(DitherRoutine, planes.PlaneRows[i].data(), errorRow, planes.Direction,
                            st.CosStep, st.SinStep, planes.Width);
         }
     };
-    auto flush = [&] {
-        if (batch) RowOps->DiffuseChannels(batchPlanes, batchErrors, batch, planes.Direction,
-                                           planes.Width);
-        batch = 0;
-    };
 
-    RowOps->SetActiveLevels(false);
+    RowOps->SetActiveLevels(tableB = false);
     for (int32_t i = 0; i < count; ++i) {
         if (!(planes.ChannelFlags[i] & kFlagLevelsA)) continue;
         if (DitherType == 5) RowOps->UseChannelScreen(i);
         screen(i);
     }
-    flush();
     // The table-B channels keep the screen that the table-A pass chose last.
-    RowOps->SetActiveLevels(true);
+    RowOps->SetActiveLevels(tableB = true);
     for (int32_t i = 0; i < count; ++i)
         if (planes.ChannelFlags[i] & kFlagLevelsB) screen(i);
-    flush();
+    if (batch)
+        RowOps->DiffuseChannels(batchPlanes, batchErrors, batchTableB, batch, planes.Direction,
+                                planes.Width);
 
     const auto* layout = InkSetLayout(InkSet);
     if (!layout) return;

@@ -65,6 +65,40 @@ TEST(DiffuseChannels, MatchesDiffuseRowOnEachPlaneInTurn) {
     }
 }
 
+TEST(DiffuseChannels, PlanesOfBothTablesInOnePass) {
+    // Ink sets with light inks: table A for single inks, B with two or three
+    // times the levels for the split channels.
+    const bool tableB[] = {false, false, false, false, true, true};
+    for (auto [a, b] : {std::pair{1, 2}, std::pair{1, 3}, std::pair{3, 6}, std::pair{3, 9}}) {
+        BuildLevelTables(0, a, b);
+        BuildNoiseTable(7);
+        Planes one = Make(6, 301, 8), all = Make(6, 301, 8);
+        for (int row = 0; row < 4; ++row) {
+            const int32_t direction = row % 2 ? -1 : 1;
+            SeedHalftoneRandom(50 + row);
+            for (int i = 0; i < 6; ++i) {
+                Halftone().ActiveLevels = tableB[i] ? TActiveLevels::B : TActiveLevels::A;
+                DiffuseRow(one.rows[i].data(), one.rows[i].data(), one.errors[i].data(),
+                           direction, 0, 0, 301);
+            }
+            SeedHalftoneRandom(50 + row);
+            Halftone().ActiveLevels = TActiveLevels::B;
+            uint8_t* planes[6];
+            int32_t* errors[6];
+            for (int i = 0; i < 6; ++i) {
+                planes[i] = all.rows[i].data();
+                errors[i] = all.errors[i].data();
+            }
+            DiffuseChannels(planes, errors, 6, direction, 301, tableB);
+            EXPECT_EQ(Halftone().ActiveLevels, TActiveLevels::B);
+            for (int i = 0; i < 6; ++i) {
+                ASSERT_EQ(all.rows[i], one.rows[i]) << a << "/" << b << " levels, row " << row;
+                ASSERT_EQ(all.errors[i], one.errors[i]);
+            }
+        }
+    }
+}
+
 TEST(DiffuseChannels, ATableOfManyStepsGivesTheSameDotsToo) {
     // Far more steps than the vector path takes: the plain path runs.
     BuildLevelTables(0, 1, 1);
