@@ -1,31 +1,310 @@
 // The print-job exports: one job runs Prepare, Open, StartDoc, pages and rows, EndDoc,
-// Close, Finalize. Until the job pipeline lands each reports "nothing happened".
+// Close, Finalize, with Plugin_Status polled between rows.
 #include "Drivers/Plugin/JobExports.h"
 
+#include <QColor>
+
+#include <climits>
+#include <cstring>
+
+#include "Drivers/Plugin/JobOptions.h"
+#include "Drivers/Plugin/JobScreening.h"
+#include "Drivers/Plugin/JobSettings.h"
+#include "Drivers/Plugin/PrintStatusForm.h"
+#include "Drivers/Plugin/RowSeparation.h"
+#include "Drivers/Plugin/SeparationTables.h"
+#include "Drivers/Print/SHprinters.h"
+#include "Drivers/Print/TPrintEngine.h"
+#include "Platform/ExportBarrier.h"
+#include "Platform/MessageBox.h"
+#include "Platform/ShortString.h"
+#include "Platform/Spooler.h"
 #include "zk350/plugin.h"
 
 namespace zk350 {
 
-bool PrintEngineErrorFlag() { return false; }
-std::string QueuePrinterName() { return {}; }
-bool OpenPrinterQueue(const std::string&) { return false; }
+std::unique_ptr<TPrintEngine> PrintEngine;
+
+namespace {
+
+// The ink sets the engine has plane layouts for.
+constexpr int32_t kHighestKnownInkSet = 5;
+
+void SetStage(std::string_view text) { WriteShortString(JobSettings.StageText, text); }
+
+void CheckJobSizes(const TJobSettings& job) {
+    if (job.SourceWidth < 1 || job.SourceHeight < 1)
+        throw TJobRefusal("Cannot print: the source image has no pixels (" +
+                          std::to_string(job.SourceWidth) + " x " +
+                          std::to_string(job.SourceHeight) + ").");
+    if (job.OutputWidth < 1 || job.OutputHeight < 1)
+        throw TJobRefusal("Cannot print: the printed image has no dots (" +
+                          std::to_string(job.OutputWidth) + " x " +
+                          std::to_string(job.OutputHeight) + ").");
+    if (job.InkSet < 0 || job.InkSet > kHighestKnownInkSet)
+        throw TJobRefusal("Cannot print with ink set " + std::to_string(job.InkSet) +
+                          ": this printer knows ink sets 0 to 5.");
+}
+
+// Engine set-up of a prepared job, every step under one guard.
+void SetUpEngine(TPrintEngine& e, const TJobSettings& job) {
+    CheckJobSizes(job);
+    e.XDpi = job.XDpi;
+    e.YDpi = job.YDpi;
+    e.Passes = job.Passes;
+    e.DotStyle = job.DotStyle;
+    e.SetInkSet(job.InkSet);
+    LoadJobHalftoneScreen(job.DitherType);
+    e.SetDitherMode(job.ErrorDiffusion ? 0 : job.DitherType);
+    BuildJobNoiseTable(job.NoiseAmount);
+    e.RasterWidth = job.OutputWidth;
+    e.RasterHeight = job.OutputHeight;
+    e.CreatePlaneBuffers(e.Channels, e.BitsPerPixel, job.OutputWidth, job.ErrorDiffusion != 0);
+    e.SetupChannels();
+    e.SetScreenAngles(job.ScreenAngles);
+    AllocRowBuffers(job.SourceWidth, job.ChannelCount, job.SourceHeight);
+    BuildColorLUT(job.InputMode, job.ChannelCount);
+}
+
+// The engine's byte count as the record's 32-bit field holds it.
+int32_t Wrapped(int64_t bytes) { return static_cast<int32_t>(static_cast<uint32_t>(bytes)); }
+
+uint8_t PrintSourceRow(const uint8_t* b1, const uint8_t* b2, const uint8_t* b3,
+                       const uint8_t* modes, int32_t count) {
+    if (!PrintEngine || !PrintEngine->Planes) return 1;
+    SeparateRow(b1, b2, b3, modes, count, JobSettings.InputMode);
+    if (JobSettings.OutputHeight <= 0) return 1;
+    const int64_t line = int64_t{PreviewHeight} * (int64_t{PrintEngine->Planes->Row} + 1) /
+                         JobSettings.OutputHeight;
+    if (line >= 0 && line <= INT32_MAX) RenderPreviewRow(static_cast<int32_t>(line));
+    return 0;
+}
+
+uint8_t PrintOutputRow(int32_t row) {
+    if (!PrintEngine || !PrintEngine->Planes) return 1;
+    TPrintEngine& e = *PrintEngine;
+    uint8_t result = 0;
+    JobSettings.CurrentRow = row;
+    SendRowToEngine();
+    e.Planes->Direction = -e.Planes->Direction;
+    e.Planes->Row = row;
+    e.PrintRow(*e.Planes);
+    JobSettings.BytesSent = Wrapped(e.BytesWritten);
+    if (e.ErrorFlag) {
+        result = 1;
+        NextStatusRefresh = 0;
+        SetStage(StagePrintError);
+    }
+    try {
+        UpdateStatusWindow();
+    } catch (...) {
+    }
+    return result;
+}
+
+}  // namespace
+
+bool PrintEngineErrorFlag() { return PrintEngine && PrintEngine->ErrorFlag; }
+
+void SendRowToEngine() {
+    if (!PrintEngine || !PrintEngine->Planes) throw std::runtime_error("No print job is prepared");
+    TPlaneBuffers& planes = *PrintEngine->Planes;
+    PrintEngine->ClearPlaneBuffers();
+    uint8_t* rows[kMaxPlanes] = {};
+    int32_t count = 0;
+    for (; count < planes.ChannelCount && count < kMaxPlanes; ++count) {
+        if (planes.PlaneRows[count].size() < static_cast<size_t>(planes.Width)) break;
+        rows[count] = planes.PlaneRows[count].data();
+    }
+    ScaleRowsIntoPlanes(rows, count, planes.Width);
+}
+
+std::string QueuePrinterName() {
+    std::string name = SelectedPrinterName();
+    if (const size_t on = name.find(" on "); on != std::string::npos) name.resize(on);
+    return name;
+}
+
+bool OpenPrinterQueue(const std::string& name) { return ShowPrinterQueue(name); }
 
 }  // namespace zk350
 
+using namespace zk350;
+
 extern "C" {
 
-uint8_t Prepare_PrintJob(int32_t, int32_t, int32_t, int32_t, int32_t, const uint8_t*) { return 1; }
-void Finalize_PrintJob(void) {}
-uint8_t Plugin_OpenPrinter(void) { return 1; }
-uint8_t Plugin_StartDoc(const uint8_t*) { return 0; }
-int32_t Plugin_StartPage(int32_t) { return 0; }
-int32_t Plugin_StartCut(void) { return 0; }
-void Plugin_EndCut(void) {}
-void Plugin_EndPage(void) {}
-void Plugin_EndDoc(void) {}
-void Plugin_ClosePrinter(void) {}
-uint8_t Plugin_PrintRow(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t, int32_t, int32_t) { return 1; }
-int32_t Plugin_PrintVector(int32_t, double, double) { return 0; }
-int32_t Plugin_Status(void) { return 0; }
+uint8_t Prepare_PrintJob(int32_t SourceWidth, int32_t SourceHeight, int32_t OutputWidth,
+                         int32_t OutputHeight, int32_t InputMode, const uint8_t* JobName) {
+    return Guarded("Prepare_PrintJob", uint8_t{1}, [&]() -> uint8_t {
+        uint8_t result = 1;
+        try {
+            BuildJobSettings();
+        } catch (...) {
+        }
+        try {
+            // A job left open by its host ends here, with its window.
+            CloseStatusWindow();
+            PrintEngine.reset();
+            WriteShortString(JobSettings.JobName, ShortStringArg(JobName));
+            JobSettings.InputMode = InputMode;
+            JobSettings.SourceWidth = SourceWidth;
+            JobSettings.SourceHeight = SourceHeight;
+            JobSettings.OutputWidth = OutputWidth;
+            JobSettings.OutputHeight = OutputHeight;
+        } catch (...) {
+        }
+        try {
+            PrintEngine = PrintEngineClass();
+        } catch (...) {
+            PrintEngine.reset();
+            return 1;
+        }
+        if (!PrintEngine) return 1;
+        try {
+            SetUpEngine(*PrintEngine, JobSettings);
+            result = 0;
+        } catch (const TJobRefusal& refusal) {
+            ShowMessage(refusal.what(), "Quarnel_ZK350", MsgButtons::Ok, MsgIcon::Warning);
+        } catch (...) {
+        }
+        return result;
+    });
+}
+
+void Finalize_PrintJob(void) {
+    Guarded("Finalize_PrintJob", [] {
+        try {
+            CloseStatusWindow();
+        } catch (...) {
+        }
+        try {
+            FreeColorLUT();
+        } catch (...) {
+        }
+        try {
+            FreeRowBuffers();
+        } catch (...) {
+        }
+        try {
+            PrintEngine.reset();
+        } catch (...) {
+            PrintEngine.release();
+        }
+    });
+}
+
+uint8_t Plugin_OpenPrinter(void) {
+    return Guarded("Plugin_OpenPrinter", uint8_t{1}, []() -> uint8_t {
+        if (!PrintEngine) return 1;
+        if (PrintEngine->OpenPrinter(JobSettings.QueueIndex, ReadShortString(JobSettings.JobName),
+                                     ReadShortString(JobSettings.OutputFile))) {
+            OpenStatusWindow();
+            return 0;
+        }
+        NextStatusRefresh = 0;
+        UpdateStatusWindow();
+        ShowMessage("Cant Open Printer!\n\n" + PrintEngine->LastErrorText(), "Quarnel_ZK350",
+                    MsgButtons::Ok, MsgIcon::Error);
+        return 1;
+    });
+}
+
+uint8_t Plugin_StartDoc(const uint8_t* DocumentName) {
+    return Guarded("Plugin_StartDoc", uint8_t{1}, [&]() -> uint8_t {
+        if (!PrintEngine) return 1;
+        WriteShortString(JobSettings.JobName, ShortStringArg(DocumentName));
+        SetStage(StageHeader);
+        JobSettings.PageCounter = 0;
+        PrintEngine->StartDoc();
+        return PrintEngine->ErrorFlag ? 1 : 0;
+    });
+}
+
+int32_t Plugin_StartPage(int32_t PageNumber) {
+    return Guarded("Plugin_StartPage", int32_t{1}, [&]() -> int32_t {
+        if (!PrintEngine) return 1;
+        JobSettings.StartTick = TickCount();
+        JobSettings.PageNumber = PageNumber;
+        SetStage(StagePrinting);
+        ++JobSettings.PageCounter;
+        if (Tprintstatusform* window = StatusWindow()) {
+            if (!window->imagePreview->Picture.isNull()) {
+                window->imagePreview->Picture.fill(Qt::white);
+                window->imagePreview->update();
+            }
+        }
+        PrintEngine->SetScreenAngles(JobSettings.ScreenAngles);
+        PrintEngine->StartPage();
+        return 0;
+    });
+}
+
+int32_t Plugin_StartCut(void) {
+    return Guarded("Plugin_StartCut", int32_t{1}, []() -> int32_t {
+        if (!PrintEngine) return 1;
+        PrintEngine->StartCut();
+        return 0;
+    });
+}
+
+int32_t Plugin_PrintVector(int32_t Flags, double X, double Y) {
+    return Guarded("Plugin_PrintVector", int32_t{1}, [&]() -> int32_t {
+        if (!PrintEngine) return 1;
+        PrintEngine->PrintVector(Flags, static_cast<float>(X), static_cast<float>(Y));
+        return 0;
+    });
+}
+
+void Plugin_EndCut(void) {
+    Guarded("Plugin_EndCut", [] {
+        if (PrintEngine) PrintEngine->EndCut();
+    });
+}
+
+void Plugin_EndPage(void) {
+    Guarded("Plugin_EndPage", [] {
+        if (PrintEngine) PrintEngine->EndPage();
+    });
+}
+
+void Plugin_EndDoc(void) {
+    Guarded("Plugin_EndDoc", [] {
+        if (!PrintEngine) return;
+        SetStage(StageFooter);
+        PrintEngine->EndDoc();
+    });
+}
+
+void Plugin_ClosePrinter(void) {
+    Guarded("Plugin_ClosePrinter", [] {
+        if (!PrintEngine) return;
+        JobSettings.Status = 1;
+        SetStage(StageFinalizing);
+        NextStatusRefresh = 0;
+        try {
+            UpdateStatusWindow();
+        } catch (...) {
+        }
+        PrintEngine->ClosePrinter();
+        CloseStatusWindow();
+    });
+}
+
+uint8_t Plugin_PrintRow(const uint8_t* Buffer1, const uint8_t* Buffer2, const uint8_t* Buffer3,
+                        const uint8_t* ModeBytes, int32_t PixelCount, int32_t /*Ignored*/,
+                        int32_t Row) {
+    return Guarded("Plugin_PrintRow", uint8_t{1}, [&]() -> uint8_t {
+        if (DebugPrintMode == 1) return 0;
+        try {
+            if (Row < 0) return PrintSourceRow(Buffer1, Buffer2, Buffer3, ModeBytes, PixelCount);
+            if (DebugPrintMode == 2) return 0;
+            return PrintOutputRow(Row);
+        } catch (...) {
+            return 1;
+        }
+    });
+}
+
+int32_t Plugin_Status(void) { return JobSettings.Status; }
 
 }  // extern "C"

@@ -1,12 +1,38 @@
 // The print-job state shared by the job exports and the windows that watch a job.
 #pragma once
 
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace zk350 {
 
+class TPrintEngine;
+
+// The current job's engine, made by Prepare_PrintJob and freed by
+// Finalize_PrintJob; none between jobs.
+extern std::unique_ptr<TPrintEngine> PrintEngine;
+
+// A job that cannot be printed as asked: Prepare_PrintJob shows the text and
+// reports the job as not ready.
+class TJobRefusal : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Stage texts of the job record.
+inline constexpr std::string_view StageHeader = "Printing Header...";
+inline constexpr std::string_view StagePrinting = "Printing...";
+inline constexpr std::string_view StageFooter = "Printing Footer...";
+inline constexpr std::string_view StageFinalizing = "Finalizing Printjob...";
+inline constexpr std::string_view StagePrintError = "Print Error Detected!";
+
 // True while the current job's engine reports a failed open or write.
 bool PrintEngineErrorFlag();
+
+// Copies the ink rows into the engine's planes for one output row.
+void SendRowToEngine();
 
 // The job's printer as the printer list names it (cut before " on "); empty
 // when the job's queue index names none.

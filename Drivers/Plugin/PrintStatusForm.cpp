@@ -35,7 +35,14 @@ constexpr int kClientWidth = 392;
 constexpr int kDetailsHeight = 530;
 constexpr int kCompactHeight = 131;
 
-std::unique_ptr<Tprintstatusform> g_window;
+// A window still open when the module is unloaded after its host's Qt
+// application has gone cannot be deleted any more; it is left to the process.
+struct TWindowDeleter {
+    void operator()(Tprintstatusform* window) const {
+        if (QCoreApplication::instance()) delete window;
+    }
+};
+std::unique_ptr<Tprintstatusform, TWindowDeleter> g_window;
 std::vector<QPointer<QWidget>> g_disabled;
 std::array<int32_t, 8> g_previousSums{};
 
@@ -480,7 +487,7 @@ void OpenStatusWindow() {
             g_disabled.emplace_back(w);
         }
     }
-    g_window = std::make_unique<Tprintstatusform>();
+    g_window.reset(new Tprintstatusform);
     Tprintstatusform& f = *g_window;
 
     // Extra inks by ink set; other ink sets keep the designed state.

@@ -1,10 +1,13 @@
 #include "Drivers/Plugin/RowSeparation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "Drivers/Gamut/InkPipeline.h"
+#include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Plugin/StatusWindow.h"
 #include "Drivers/Plugin/SeparationTables.h"
 
@@ -41,16 +44,181 @@ struct GridSteps {
 };
 const GridSteps kGrid;
 
+// The ink-coded separation of SeparatePixel, with everything that depends on
+// one value only taken from tables: black generation per black amount, the fold
+// per folded black, the final inversion and tone curve per ink. The tables are
+// made with the pipeline's own functions and rebuilt whenever the working
+// record or the profile tables change, so every pixel gets exactly what
+// SeparatePixel gives it.
+class TInkCodedSeparator {
+public:
+    void Prepare() {
+        const bool same = std::memcmp(&gcr_, &CurrentGcr, sizeof gcr_) == 0 &&
+                          curves_.Curve == InkCurves.Curve &&
+                          blackGen_.Table == BlackGenTables.Table &&
+                          blackGen_.Present == BlackGenTables.Present;
+        if (built_ && same) return;
+        gcr_ = CurrentGcr;
+        curves_ = InkCurves;
+        blackGen_ = BlackGenTables;
+        foldBuilt_.fill(false);
+        for (int32_t k = 0; k < 256; ++k) {
+            // Black generation splits k into b, folded into C, M and Y, and r.
+            int32_t b = 0, r = 0;
+            BlackSplit(k, b, r);
+            foldOf_[k] = &FoldFor(b);
+            black_[k] = std::min(r + foldOf_[k]->K, 255);
+        }
+        limit_ = EffectiveInkLimit();
+        for (int32_t ink = 0; ink < InkCount; ++ink)
+            for (int32_t v = 0; v < 256; ++v) {
+                int32_t t[InkCount];
+                for (int32_t& x : t) x = 255;
+                t[ink] = 255 - v;
+                ApplyCurves(t[InkC], t[InkM], t[InkY], t[InkK], t[InkO], t[InkG], t[InkR], t[InkB]);
+                stored_[ink][v] = static_cast<uint8_t>(t[ink]);
+            }
+        built_ = true;
+    }
+
+    // Amounts to stored values, as SeparatePixel does for modes other than 1.
+    void Finish(int32_t k, int32_t c, int32_t m, int32_t y, int32_t o, int32_t g, int32_t r,
+                int32_t b, uint8_t out[InkCount]) {
+        const Fold& f = *foldOf_[k];
+        c = f.C[c], m = f.M[m], y = f.Y[y];
+        const int32_t black = black_[k];
+        const int32_t limit = limit_ - black;
+        const int32_t sum = c + m + y + o + g;
+        if (limit < sum) {
+            if (limit <= 0 || sum <= 0) {
+                c = m = y = o = g = 0;
+            } else {
+                c = c * limit / sum;
+                m = m * limit / sum;
+                y = y * limit / sum;
+                o = o * limit / sum;
+                g = g * limit / sum;
+            }
+        }
+        out[InkK] = stored_[InkK][std::clamp(black, 0, 255)];
+        out[InkC] = stored_[InkC][c];
+        out[InkM] = stored_[InkM][m];
+        out[InkY] = stored_[InkY][y];
+        out[InkO] = stored_[InkO][o];
+        out[InkG] = stored_[InkG][g];
+        out[InkR] = stored_[InkR][r];
+        out[InkB] = stored_[InkB][b];
+    }
+
+    void BlackOnly(int32_t amount, uint8_t out[InkCount]) {
+        for (int32_t ink = 0; ink < InkCount; ++ink) out[ink] = stored_[ink][0];
+        out[InkK] = stored_[InkK][amount];
+    }
+
+private:
+    struct Fold {
+        uint8_t C[256], M[256], Y[256];
+        int32_t K;
+    };
+
+    // b and r of ApplyBlackGeneration for a black amount k.
+    static void BlackSplit(int32_t k, int32_t& b, int32_t& r) {
+        const double g = GcrCurve((255.0 - k) / 255.0);
+        b = static_cast<int32_t>(std::nearbyint(g * k));
+        r = k - b;
+        if (b < 255) r = (r * 255) / (255 - b);
+    }
+
+    const Fold& FoldFor(int32_t b) {
+        // A black beyond 0..255 (a corrupt curve) folds to nothing, as FoldBlack does.
+        if (b < 0 || b > 255) {
+            const bool folds = blackGen_.Present[CR_TO_L];
+            for (int32_t v = 0; v < 256; ++v)
+                unusual_.C[v] = unusual_.M[v] = unusual_.Y[v] = folds ? 0 : static_cast<uint8_t>(v);
+            unusual_.K = folds ? 0 : b;
+            return unusual_;
+        }
+        if (!foldBuilt_[b]) {
+            Fold& f = folds_[b];
+            for (int32_t v = 0; v < 256; ++v) {
+                int32_t c = v, m = v, y = v, k = b;
+                FoldBlack(c, m, y, k);
+                f.C[v] = static_cast<uint8_t>(c);
+                f.M[v] = static_cast<uint8_t>(m);
+                f.Y[v] = static_cast<uint8_t>(y);
+                f.K = k;
+            }
+            foldBuilt_[b] = true;
+        }
+        return folds_[b];
+    }
+
+    bool built_ = false;
+    TGcrSettings gcr_{};
+    TInkCurves curves_{};
+    TBlackGenTables blackGen_{};
+    int32_t limit_ = 1020;
+    const Fold* foldOf_[256] = {};
+    int32_t black_[256] = {};  // the black amount left after generation and fold
+    std::array<bool, 256> foldBuilt_{};
+    std::array<Fold, 256> folds_{};
+    Fold unusual_{};
+    uint8_t stored_[InkCount][256] = {};
+};
+
+// Which of the three amounts each ink takes for each mode byte, as one byte
+// shift per ink (8, 16 or 24 to pick V1, V2 or V3 from a packed word; 0 picks
+// nothing).
+struct ModeRoutes {
+    std::array<std::array<uint8_t, InkCount>, 128> Shift{};
+    ModeRoutes() {
+        Shift[0][InkC] = 8, Shift[0][InkM] = 16, Shift[0][InkY] = 24;
+        for (int32_t mode = 2; mode < 127; ++mode) {
+            int32_t k, c, m, y, o, g, r, b;
+            DecodeInkCombination(1, 2, 3, mode, k, c, m, y, o, g, r, b);
+            const int32_t from[InkCount] = {k, c, m, y, o, g, r, b};
+            for (int32_t ink = 0; ink < InkCount; ++ink)
+                Shift[mode][ink] = static_cast<uint8_t>(8 * from[ink]);
+        }
+    }
+};
+
 void SeparateInkCodedRow(const uint8_t* b1, const uint8_t* b2, const uint8_t* b3,
                          const uint8_t* modes, int32_t n) {
+    static TInkCodedSeparator separator;
+    static const ModeRoutes routes;
+    separator.Prepare();
+    const bool copy = RowCount == 4 || RowCount == 6 || RowCount == 8;
+    uint8_t* rows[kMaxInkRows] = {};
+    for (int32_t j = 0; j < RowCount; ++j) rows[j] = InkRows[j].get();
+    uint8_t out[InkCount];
+    uint32_t last = 0;
+    bool haveLast = false;
     for (int32_t p = 0; p < n; ++p) {
-        int32_t c = b1[p], m = b2[p], y = b3[p], k = modes[p], o = 0, g = 0, r = 0, b = 0;
-        SeparatePixel(c, m, y, k, o, g, r, b);
-        const int32_t values[kMaxInkRows] = {k, c, m, y, o, g, r, b};
-        if (RowCount == 4 || RowCount == 6 || RowCount == 8) {
-            for (int32_t j = 0; j < RowCount; ++j) InkRows[j][p] = static_cast<uint8_t>(values[j]);
+        const int32_t m = modes[p] & 127;
+        // Areas of one colour: a pixel like the one before it separates alike.
+        const uint32_t key = uint32_t{b1[p]} | uint32_t{b2[p]} << 8 | uint32_t{b3[p]} << 16 |
+                             uint32_t(m) << 24;
+        if (!haveLast || key != last) {
+            if (m == 1) {
+                separator.BlackOnly(b1[p], out);
+            } else {
+                if (m == 127) throw std::runtime_error("z=63, Spot Color?");
+                // Byte 0 is zero, bytes 1 to 3 the amounts.
+                const uint32_t v = key << 8;
+                const uint8_t* shift = routes.Shift[m].data();
+                auto pick = [v](uint8_t s) { return static_cast<int32_t>((v >> s) & 255); };
+                separator.Finish(pick(shift[InkK]), pick(shift[InkC]), pick(shift[InkM]),
+                                 pick(shift[InkY]), pick(shift[InkO]), pick(shift[InkG]),
+                                 pick(shift[InkR]), pick(shift[InkB]), out);
+            }
+            last = key;
+            haveLast = true;
+        }
+        if (copy) {
+            for (int32_t j = 0; j < RowCount; ++j) rows[j][p] = out[j];
         } else {
-            for (int32_t j = 0; j < RowCount; ++j) InkRows[j][p] = 255;
+            for (int32_t j = 0; j < RowCount; ++j) rows[j][p] = 255;
         }
     }
 }
@@ -193,26 +361,27 @@ void SeparatePixel(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& O, i
 void ScaleRowsIntoPlanes(uint8_t* const* Planes, int32_t PlaneCount, int32_t Width) {
     if (!(RowCount == 4 || RowCount == 6 || RowCount == 8) || Width <= 0 || RowWidth <= 0) return;
     const int32_t inks = std::min(RowCount, PlaneCount);
-    // s = x * (RowWidth - 1) div (Width - 1), stepped exactly without a divide
-    // per pixel; a one-pixel output takes the first source pixel.
-    const int64_t num = RowWidth - 1;
-    const int64_t den = Width > 1 ? Width - 1 : 1;
-    const int64_t whole = Width > 1 ? num / den : 0;
-    const int64_t part = Width > 1 ? num % den : 0;
+    if (Width == RowWidth) {
+        for (int32_t c = 0; c < inks; ++c)
+            if (InkRows[c] && Planes[c]) std::memcpy(Planes[c], InkRows[c].get(), Width);
+        return;
+    }
+    // s = x * (RowWidth - 1) div (Width - 1), once per pair of widths; a
+    // one-pixel output takes the first source pixel.
+    static std::vector<int32_t> source;
+    static int32_t sourceWidth = -1, planeWidth = -1;
+    if (sourceWidth != RowWidth || planeWidth != Width) {
+        source.resize(static_cast<size_t>(Width));
+        for (int32_t x = 0; x < Width; ++x)
+            source[x] = Width > 1 ? static_cast<int32_t>(int64_t{x} * (RowWidth - 1) / (Width - 1)) : 0;
+        sourceWidth = RowWidth;
+        planeWidth = Width;
+    }
     for (int32_t c = 0; c < inks; ++c) {
         const uint8_t* row = InkRows[c].get();
         uint8_t* plane = Planes[c];
         if (!row || !plane) continue;
-        int64_t s = 0, rest = 0;
-        for (int32_t x = 0; x < Width; ++x) {
-            plane[x] = row[s];
-            s += whole;
-            rest += part;
-            if (rest >= den) {
-                rest -= den;
-                ++s;
-            }
-        }
+        for (int32_t x = 0; x < Width; ++x) plane[x] = row[source[x]];
     }
 }
 

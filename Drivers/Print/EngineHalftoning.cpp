@@ -1,5 +1,6 @@
 #include "Drivers/Print/EngineHalftoning.h"
 
+#include "Drivers/Print/DiffuseChannels.h"
 #include "Drivers/Print/uprintUtils.h"
 
 namespace zk350 {
@@ -24,6 +25,10 @@ public:
         const TDitherRowFunction row =
             routine == TDitherRoutine::DiffuseRow ? zk350::DiffuseRow : zk350::ScreenRow;
         row(plane, plane, errorRow, direction, cosStep, sinStep, width);
+    }
+    void DiffuseChannels(uint8_t* const planes[], int32_t* const errorRows[], const bool tableB[],
+                         int32_t count, int32_t direction, int32_t width) override {
+        zk350::DiffuseChannels(planes, errorRows, count, direction, width, tableB);
     }
     void SplitTwoInks(uint8_t* main, uint8_t* light, int32_t last, int32_t bits) override {
         zk350::SplitTwoInks(main, light, last, bits);

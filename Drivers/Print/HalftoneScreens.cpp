@@ -163,8 +163,7 @@ void LoadHalftoneScreen(int32_t method) {
             TScreenHeader header;
             ReadScreenHeader(image, header);
             TChannelScreen& slot = s.ChannelScreens[n];
-            // Spare bytes past the matrix, as for the built-in one.
-            slot.Thresholds = std::make_unique<uint8_t[]>(kScreenBytes + 4);
+            slot.Thresholds = std::make_unique<uint8_t[]>(kScreenBytes);
             std::memcpy(slot.Thresholds.get(), image.data() + kScreenThresholdOffset,
                         kScreenBytes);
             slot.Width = header.Width;

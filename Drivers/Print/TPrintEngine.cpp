@@ -98,7 +98,7 @@ void TPrintEngine::SetDitherMode(int32_t method) {
     DitherType = method;
     DitherRoutine = method == 0 ? TDitherRoutine::DiffuseRow : TDitherRoutine::ScreenRow;
     const int32_t a = LevelsA();
-    Halftone->BuildLevelTables(method, a, 2 * a);
+    RowOps->BuildLevelTables(method, a, 2 * a);
 }
 
 bool TPrintEngine::OpenPrinter(int32_t queueIndex, const std::string& documentName,
@@ -184,7 +184,7 @@ void TPrintEngine_Generic::SetInkSet(int32_t inkSet) {
 void TPrintEngine_Generic::SetupChannels() {
     const int32_t a = LevelsA();
     const auto* layout = InkSetLayout(InkSet);
-    Halftone->BuildLevelTables(DitherType, a, a * (layout ? layout->LevelFactorB : 1));
+    RowOps->BuildLevelTables(DitherType, a, a * (layout ? layout->LevelFactorB : 1));
     if (!Planes || !layout) return;
     for (int32_t i = 0; i < kMaxPlanes; ++i) {
         int32_t flag = 0;
@@ -200,27 +200,44 @@ void TPrintEngine_Generic::SetupChannels() {
 
 void TPrintEngine_Generic::PrintRow(TPlaneBuffers& planes) {
     const int32_t count = std::clamp(planes.ChannelCount, 0, kMaxPlanes);
+    const bool diffuse = DitherRoutine == TDitherRoutine::DiffuseRow;
+    uint8_t* batchPlanes[kMaxPlanes];
+    int32_t* batchErrors[kMaxPlanes];
+    bool batchTableB[kMaxPlanes];
+    int32_t batch = 0;
+    bool tableB = false;
     auto screen = [&](int32_t i) {
         auto& st = planes.ChannelScreenState[i];
         st.AccU = WrapAdd(st.AccU, st.SinStep);
         st.AccV = WrapAdd(st.AccV, st.CosStep);
-        Halftone->SetScreenCoordinates(static_cast<uint32_t>(st.AccU),
-                                       static_cast<uint32_t>(st.AccV));
+        RowOps->SetScreenCoordinates(static_cast<uint32_t>(st.AccU),
+                                     static_cast<uint32_t>(st.AccV));
         auto& err = planes.ErrorRows[i];
-        Halftone->Dither(DitherRoutine, planes.PlaneRows[i].data(), err.empty() ? nullptr : err.data(),
-                         planes.Direction, st.CosStep, st.SinStep, planes.Width);
+        int32_t* errorRow = err.empty() ? nullptr : err.data();
+        if (diffuse) {
+            // Diffusion reads no screen state: every plane of the row goes in one pass.
+            batchPlanes[batch] = planes.PlaneRows[i].data();
+            batchErrors[batch] = errorRow;
+            batchTableB[batch++] = tableB;
+        } else {
+            RowOps->Dither(DitherRoutine, planes.PlaneRows[i].data(), errorRow, planes.Direction,
+                           st.CosStep, st.SinStep, planes.Width);
+        }
     };
 
-    Halftone->SetActiveLevels(false);
+    RowOps->SetActiveLevels(tableB = false);
     for (int32_t i = 0; i < count; ++i) {
         if (!(planes.ChannelFlags[i] & kFlagLevelsA)) continue;
-        if (DitherType == 5) Halftone->UseChannelScreen(i);
+        if (DitherType == 5) RowOps->UseChannelScreen(i);
         screen(i);
     }
     // The table-B channels keep the screen that the table-A pass chose last.
-    Halftone->SetActiveLevels(true);
+    RowOps->SetActiveLevels(tableB = true);
     for (int32_t i = 0; i < count; ++i)
         if (planes.ChannelFlags[i] & kFlagLevelsB) screen(i);
+    if (batch)
+        RowOps->DiffuseChannels(batchPlanes, batchErrors, batchTableB, batch, planes.Direction,
+                                planes.Width);
 
     const auto* layout = InkSetLayout(InkSet);
     if (!layout) return;
@@ -231,9 +248,9 @@ void TPrintEngine_Generic::PrintRow(TPlaneBuffers& planes) {
         auto* main = planes.PlaneRows[split.Main].data();
         auto* second = planes.PlaneRows[split.Second].data();
         if (split.Third < 0)
-            Halftone->SplitTwoInks(main, second, last, BitsPerPixel);
+            RowOps->SplitTwoInks(main, second, last, BitsPerPixel);
         else
-            Halftone->SplitThreeInks(main, second, planes.PlaneRows[split.Third].data(), last,
+            RowOps->SplitThreeInks(main, second, planes.PlaneRows[split.Third].data(), last,
                                      BitsPerPixel);
     }
 }

@@ -123,7 +123,7 @@ public:
     void SetSpoolSink(std::unique_ptr<TSpoolSink> sink) { Sink = std::move(sink); }
     TSpoolSink* SpoolSink() const { return Sink.get(); }
     // The halftoning that screens, splits and packs the rows.
-    void SetHalftoning(TEngineHalftoning& halftoning) { Halftone = &halftoning; }
+    void SetHalftoning(TEngineHalftoning& halftoning) { RowOps = &halftoning; }
 
     uint8_t DocumentOpen = 0;
     std::string DeviceName;  // the queue of the open document
@@ -147,7 +147,7 @@ protected:
     TPrintEngine() = default;
     int32_t LevelsA() const { return BitsPerPixel == 2 ? 3 : 1; }
 
-    TEngineHalftoning* Halftone = &ModuleHalftoning();
+    TEngineHalftoning* RowOps = &ModuleHalftoning();
 
 private:
     std::unique_ptr<TSpoolSink> Sink;

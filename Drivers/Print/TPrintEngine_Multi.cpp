@@ -99,8 +99,8 @@ void TPrintEngine_Multi::PrintRow(TPlaneBuffers& planes) {
         const int32_t p = planes.PlaneOrder[i];
         if (p < 0 || p >= count) throw std::out_of_range("Plane order names no plane");
         uint8_t* plane = planes.PlaneRows[p].data();
-        const int32_t n = Halftone->PackPlane(plane, planes.Width - 1, BitsPerPixel);
-        const int32_t last = Halftone->PackBitsEncode(plane, planes.CompressionBuffer.data(), n);
+        const int32_t n = RowOps->PackPlane(plane, planes.Width - 1, BitsPerPixel);
+        const int32_t last = RowOps->PackBitsEncode(plane, planes.CompressionBuffer.data(), n);
         Write(head, PutPlaneHeader(head, last + 1, i == count - 1));
         Write(planes.CompressionBuffer.data(), static_cast<size_t>(last) + 1);
     }

@@ -196,7 +196,9 @@ inline int32_t Outcome(const TLevelTable& levels, int32_t v) {
                                 (static_cast<uint32_t>(levels.LevelCode[v]) & 0xFFu));
 }
 inline int32_t OutcomeCarry(int32_t o) { return o >> 20; }
-inline int32_t OutcomeError(int32_t o) { return static_cast<int32_t>(static_cast<uint32_t>(o) << 15) >> 23; }
+inline int32_t OutcomeError(int32_t o) {
+    return static_cast<int32_t>(static_cast<uint32_t>(o) << 15) >> 23;
+}
 
 // The diffusion tables unrolled for the fast path: for every noise value n
 // in the table and every y = src + t in -256..511 the outcome of
@@ -265,10 +267,6 @@ TDiffusionTables& DiffusionTablesFor(const TLevelTable& levels, const int32_t* n
     return oldest;
 }
 
-}  // namespace
-
-namespace {
-
 // The steps one by one, for level tables filled by hand beyond the ranges
 // the fast tables pack.
 void DiffusePlain(const uint8_t* src, uint8_t* dst, int32_t* err, int step, int width,
@@ -290,43 +288,65 @@ void DiffusePlain(const uint8_t* src, uint8_t* dst, int32_t* err, int step, int 
     err[e] = p2;  // e has moved one past the last pixel's index
 }
 
+// A correction t beyond the unrolled rows: only error rows not made by this
+// routine lead here. Kept out of the row loop so it takes no registers there.
+[[gnu::noinline, gnu::cold]] int32_t FarOutcome(const TDiffusionTables& tables, uint8_t value,
+                                                int64_t t, uint32_t start, int i) {
+    const auto y = static_cast<int32_t>(std::clamp<int64_t>(value + t, 0, 255));
+    return tables.byValue[Clamp255(y + tables.noise[(start + 1 + static_cast<uint32_t>(i)) & 255u])];
+}
+
 // N planes of one row in lockstep: their chains are independent, so the
-// processor overlaps them. Plane j starts at noise index start[j].
+// processor overlaps them. Plane j starts at noise index start[j]. Pixel x
+// of every plane uses error entry x (+2 going left) and the noise row of
+// entry (start + 1 + i) mod 256, i the pixel's place in the scan; that row
+// is looked up by x mod 256 from a rotated copy per plane.
 template <int N>
 void DiffuseGroup(const uint8_t* const* src, uint8_t* const* dst, int32_t* const* errorRows,
                   const uint32_t* start, int step, int width, const TDiffusionTables& tables) {
-    const int32_t* outcomes = tables.outcomes.data();
-    const int32_t* rowOffset = tables.rowOffset;
+    alignas(64) int32_t rows[N][256];
+    for (int j = 0; j < N; ++j)
+        for (int r = 0; r < 256; ++r) {
+            // Forward i = x; going left i = width - 1 - x.
+            const uint32_t k = step > 0 ? start[j] + 1 + static_cast<uint32_t>(r)
+                                        : start[j] + static_cast<uint32_t>(width) -
+                                              static_cast<uint32_t>(r);
+            rows[j][r] = tables.rowOffset[k & 255u];
+        }
+    // Local copies: the byte stores below cannot then be taken to change them.
+    const uint8_t* in[N];
+    uint8_t* out[N];
     int32_t* err[N];
-    uint32_t k[N];
-    int32_t carry[N], p1[N], p2[N];
+    int32_t carry[N];
+    int64_t p1[N], p2[N];
     for (int j = 0; j < N; ++j) {
-        err[j] = errorRows[j];
-        k[j] = start[j];
+        in[j] = src[j];
+        out[j] = dst[j];
+        err[j] = errorRows[j] + (step > 0 ? 0 : 2);
         carry[j] = p1[j] = p2[j] = 0;
     }
-    int x = step > 0 ? 0 : width - 1;
-    int e = step > 0 ? x : x + 2;
-    for (int i = 0; i < width; ++i, x += step, e += step) {
+    const int32_t* outcomes = tables.outcomes.data();
+    const int first = step > 0 ? 0 : width - 1;
+    const int end = step > 0 ? width : -1;
+    for (int x = first; x != end; x += step) {
         for (int j = 0; j < N; ++j) {
-            const int32_t sum = carry[j] + err[j][e] + 8;
+            const int32_t sum = carry[j] + err[j][x] + 8;
             const int32_t t = (sum < 0 ? sum + 15 : sum) >> 4;  // truncates toward zero
-            k[j] = (k[j] + 1) & 255u;
-            const uint8_t value = src[j][x];
-            int32_t outcome;
-            if (static_cast<uint32_t>(t + 256) <= 512u)
-                outcome = outcomes[rowOffset[k[j]] + value + t];
-            else
-                outcome = tables.byValue[Clamp255(Clamp255(value + t) + tables.noise[k[j]])];
-            dst[j][x] = static_cast<uint8_t>(outcome);
-            const int32_t error = OutcomeError(outcome);
-            err[j][e] = p2[j] + 3 * error;
+            const uint8_t value = in[j][x];
+            const int64_t outcome =
+                static_cast<uint32_t>(t + 256) <= 512u
+                    ? int64_t{(outcomes + rows[j][x & 255] + value)[t]}
+                    : int64_t{FarOutcome(tables, value, t, start[j], step > 0 ? x : width - 1 - x)};
+            out[j][x] = static_cast<uint8_t>(outcome);
+            const int64_t error = OutcomeError(static_cast<int32_t>(outcome));
+            err[j][x] = static_cast<int32_t>(p2[j] + 3 * error);
             p2[j] = p1[j] + 5 * error;
             p1[j] = error;
-            carry[j] = OutcomeCarry(outcome);
+            carry[j] = static_cast<int32_t>(outcome >> 20);
         }
     }
-    for (int j = 0; j < N; ++j) err[j][e] = p2[j];
+    // One past the last pixel's error index.
+    for (int j = 0; j < N; ++j) err[j][end] = static_cast<int32_t>(p2[j]);
 }
 
 }  // namespace
@@ -559,7 +579,10 @@ __attribute__((target("avx2"))) int ScreenPixelsAvx2(const uint8_t* src, uint8_t
 }
 
 bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     return has;
 }
 #endif
@@ -578,6 +601,10 @@ void ScreenRow(const uint8_t* src, uint8_t* dst, int32_t* /*err*/, int32_t /*dir
     // Pixel x draws noise entry (k + 1 + x) mod 256.
     alignas(32) int32_t noise[256];
     for (int j = 0; j < 256; ++j) noise[j] = s.NoiseTable[(k + 1 + j) & 255u];
+    // The loader admits extents 1..256 only; anything else here is a fault.
+    if (s.ScreenWidth < 1 || s.ScreenWidth > kScreenSide || s.ScreenHeight < 1 ||
+        s.ScreenHeight > kScreenSide || !s.ScreenMatrix)
+        throw std::logic_error("Halftone screen extent outside 1..256");
     const TScreenLookup lookup(s.Active(), noise);
     const uint32_t u = s.ScreenU;
     const uint32_t v = s.ScreenV;

@@ -55,8 +55,7 @@ struct THalftoneState {
     TLevelTable LevelTableA;
     TLevelTable LevelTableB;
     TActiveLevels ActiveLevels = TActiveLevels::A;
-    // Three spare bytes past the matrix so a row loop may read whole words.
-    alignas(64) uint8_t BuiltinScreen[kScreenBytes + 4];
+    alignas(64) uint8_t BuiltinScreen[kScreenBytes];
     const uint8_t* ScreenMatrix = nullptr;
     int32_t ScreenWidth = 16;
     int32_t ScreenHeight = 16;

@@ -17,6 +17,7 @@
 #include "Drivers/Print/uprintcontroller.h"
 #include "Platform/MessageBox.h"
 #include "Platform/ShortString.h"
+#include "Platform/Spooler.h"
 
 namespace zk350 {
 namespace {
@@ -292,7 +293,7 @@ TEST_F(StatusWindow, SeparationViewAndCoverage) {
 
 TEST_F(StatusWindow, QueueButtonReportsAMissingPrinter) {
     ScopedMessageResponder ok([](const MessageRequest&) { return MsgResult::Ok; });
-    JobSettings.QueueIndex = 4;  // not in the list
+    ScopedPrinterList none({});  // no printer selected, none installed
     Tprintstatusform& f = Open();
     QTest::mouseClick(f.SpeedButton3, Qt::LeftButton);
     ASSERT_EQ(ok.Messages().size(), 1u);

@@ -3,6 +3,7 @@
 
 #include <bitset>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -125,6 +126,51 @@ TEST_F(RowSeparation, InkCodedPixelsPassBlackGenerationLimitAndCurves) {
         for (int i = 0; i < 256; ++i) curve[i] = static_cast<uint8_t>(i / 2);
     EXPECT_EQ(Pixel(0, 0, 0, 0, 4), (std::array<int, 8>{127, 127, 127, 127, -1, -1, -1, -1}));
     EXPECT_EQ(Pixel(100, 0, 0, 1, 4)[InkK], 77);
+}
+
+// The row loop takes single-value steps from tables; every pixel must still be
+// exactly what SeparatePixel makes of it, whatever the record and the tables.
+TEST_F(RowSeparation, RowsAgreeWithSeparatePixel) {
+    std::mt19937 random(7);
+    auto byte = [&] { return static_cast<uint8_t>(random() & 255); };
+    const int32_t width = 4000;
+    std::vector<uint8_t> b1(width), b2(width), b3(width), modes(width);
+    for (int32_t setting = 0; setting < 9; ++setting) {
+        ResetInkTables();
+        CurrentGcr = GcrPresets[setting % 5];
+        CurrentGcr.InkLimit = std::array{1020, 600, 300, 255, 0, 800, 2000, 400, 510}[setting];
+        if (setting == 5) {  // profile-like curves and black-generation tables
+            for (auto& curve : InkCurves.Curve)
+                for (int i = 0; i < 256; ++i) curve[i] = static_cast<uint8_t>(i * i / 255);
+            for (auto& table : BlackGenTables.Table)
+                for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(255 - (255 - i) * (255 - i) / 255);
+        }
+        if (setting == 6) BlackGenTables.Present[CR_TO_L] = false;
+        if (setting == 7) CurrentGcr.Effect = 1.7;  // a corrupt record from a block
+        if (setting == 8) InitGcrPresets();
+        for (int32_t p = 0; p < width; ++p) {
+            if (p > 0 && random() % 3 == 0) {  // runs of one colour, also across bit 7
+                b1[p] = b1[p - 1], b2[p] = b2[p - 1], b3[p] = b3[p - 1];
+                modes[p] = static_cast<uint8_t>(modes[p - 1] ^ (random() % 2 ? 128 : 0));
+                continue;
+            }
+            b1[p] = byte(), b2[p] = byte(), b3[p] = byte();
+            modes[p] = static_cast<uint8_t>(random() % 255);
+            if ((modes[p] & 127) == 127) modes[p] = 0;
+        }
+        AllocRowBuffers(width, 8, 1);
+        SeparateRow(b1.data(), b2.data(), b3.data(), modes.data(), width, kInkCoded);
+        for (int32_t p = 0; p < width; ++p) {
+            int32_t c = b1[p], m = b2[p], y = b3[p], k = modes[p], o = 0, g = 0, r = 0, b = 0;
+            SeparatePixel(c, m, y, k, o, g, r, b);
+            const std::array<int32_t, 8> expected = {k, c, m, y, o, g, r, b};
+            for (int32_t j = 0; j < 8; ++j)
+                ASSERT_EQ(InkRows[j][p], expected[j])
+                    << "setting " << setting << " pixel " << p << " ink " << j << " mode "
+                    << int(modes[p]) << " amounts " << int(b1[p]) << "," << int(b2[p]) << ","
+                    << int(b3[p]);
+        }
+    }
 }
 
 TEST_F(RowSeparation, InkRowCountDecidesWhatIsWritten) {

@@ -6,7 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <iterator>
+#include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Drivers/Gamut/FolderSettings.h"
 #include "Drivers/Print/HalftoneScreens.h"
@@ -243,4 +248,25 @@ TEST_F(ScreenFiles, MethodsWithoutFiles) {
         EXPECT_EQ(s.ScreenWidth, 16);
         EXPECT_EQ(s.BuiltinScreen[0], 255);  // Bayer t(0, 0)
     }
+}
+
+// The committed screen data is what the generator makes.
+TEST(BuiltinScreens, GeneratorReproducesTheCommittedData) {
+    const std::string tool = std::string(ZK350_BINARY_DIR) + "/make_screens";
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "make_screens not built";
+    const std::string out = test::MakeTempFolder("screens") + "data.inc";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execl(tool.c_str(), tool.c_str(), out.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(out), read(std::string(ZK350_SOURCE_DIR) + "/Drivers/Print/BuiltinScreenData.inc"));
 }

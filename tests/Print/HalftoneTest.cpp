@@ -6,6 +6,7 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "Drivers/Print/uprintUtils.h"
@@ -175,7 +176,7 @@ TEST(HalftoneBayer, ThresholdsAndReset) {
     EXPECT_FALSE(SelectChannelScreen(2));
 }
 
-// Error diffusion at noise 0, worked by hand through the Part's steps: a
+// Error diffusion at noise 0, worked by hand through the diffusion steps: a
 // forward row, then the reverse row it feeds (one level: 0..127 print a dot).
 TEST(HalftoneDiffusion, TwoRowsWorkedByHand) {
     BuildNoiseTable(0);
@@ -240,7 +241,7 @@ TEST(HalftoneDiffusion, NoiseZeroIsDeterministic) {
 
 namespace {
 
-// The Part's steps one by one, with the start index given: the oracle for
+// The diffusion steps one by one, with the start index given: the oracle for
 // the table-driven row loop.
 void ReferenceDiffuse(const uint8_t* src, uint8_t* dst, int32_t* err, int direction, int width,
                       uint32_t k) {
@@ -564,6 +565,20 @@ TEST(HalftoneScreen, MatchesThePixelRule) {
                 f > 253 ? 0 : (f + s.NoiseTable[k] > s.ScreenMatrix[a * 256 + b] ? c - 1 : c);
             ASSERT_EQ(plane[x], static_cast<uint8_t>(expected)) << "round " << round << " x " << x;
         }
+    }
+}
+
+TEST(HalftoneScreen, ExtentOutsideTheMatrixIsRefused) {
+    std::vector<uint8_t> plane(24, 100);
+    for (int bad : {0, 257, -1}) {
+        BuildBayerMatrix();
+        Halftone().ScreenWidth = bad;
+        EXPECT_THROW(ScreenRow(plane.data(), plane.data(), nullptr, 1, 65536, 0, 16),
+                     std::logic_error);
+        BuildBayerMatrix();
+        Halftone().ScreenHeight = bad;
+        EXPECT_THROW(ScreenRow(plane.data(), plane.data(), nullptr, 1, 65536, 0, 16),
+                     std::logic_error);
     }
 }
 

@@ -221,13 +221,17 @@ TEST_F(GenericRow, ScreenStateAdvancesOneStepPerRowAndWraps) {
     EXPECT_FALSE(d[0].hasErrorRow);
 }
 
-TEST_F(GenericRow, DiffusionGetsErrorRows) {
-    Prepare(0, 0);
+TEST_F(GenericRow, DiffusionTakesEveryPlaneWithItsTableAndErrorRow) {
+    Prepare(2, 0);
     engine->TPrintEngine_Generic::PrintRow(*engine->Planes);
+    std::vector<int> order;
     for (const auto& d : halftone.dithers) {
+        order.push_back(d.plane * (d.tableB ? -1 : 1));
         EXPECT_EQ(d.routine, TDitherRoutine::DiffuseRow);
         EXPECT_TRUE(d.hasErrorRow);
     }
+    EXPECT_EQ(order, (std::vector<int>{0, 3, -1, -2}));
+    EXPECT_EQ(halftone.splits, (std::vector<std::string>{"1:1>4", "1:2>5"}));
 }
 
 TEST_F(GenericRow, MethodFiveSwitchesScreensForTableAChannelsOnly) {

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "Drivers/Print/TPrintEngine_Multi.h"
+#include "Drivers/Print/uprintUtils.h"
 #include "Drivers/Print/uprintcontroller.h"
 #include "Drivers/Print/uspoolfile.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Spooler.h"
-#include "Print/RecordingHalftoning.h"
 #include "support/TestEnvironment.h"
 
 namespace zk350 {
@@ -109,15 +109,23 @@ TEST_F(PrivateCups, TheQueueIsListedAsTheDefault) {
 void PrintJob(TPrintEngine_Multi& engine, int32_t rows) {
     engine.RasterWidth = 2000;
     engine.RasterHeight = rows;
-    engine.SetInkSet(1);
-    engine.CreatePlaneBuffers(engine.Channels, engine.BitsPerPixel, engine.RasterWidth, false);
+    engine.DotStyle = 3;
+    engine.SetInkSet(2);
+    engine.SetDitherMode(0);
+    SeedHalftoneRandom(3);  // the same noise for both runs
+    BuildNoiseTable(5);
+    engine.CreatePlaneBuffers(engine.Channels, engine.BitsPerPixel, engine.RasterWidth, true);
     engine.SetupChannels();
+    const double angles[8] = {15, 45, 75, 0, 0, 0, 0, 0};
+    engine.SetScreenAngles(angles);
     engine.StartDoc();
     engine.StartPage();
     std::mt19937 rng(11);
     for (int32_t r = 0; r < rows; ++r) {
-        for (int32_t p = 0; p < engine.Channels; ++p)
-            for (auto& b : engine.Planes->PlaneRows[p]) b = static_cast<uint8_t>(rng() & 0x3f);
+        engine.ClearPlaneBuffers();
+        for (int32_t p = 0; p < 4; ++p)
+            for (int32_t x = 0; x < engine.RasterWidth; ++x)
+                engine.Planes->PlaneRows[p][x] = static_cast<uint8_t>((x * (p + 1) + r) % 256 ^ (rng() & 7));
         engine.Planes->Direction = -engine.Planes->Direction;
         engine.PrintRow(*engine.Planes);
     }
@@ -131,11 +139,9 @@ void PrintJob(TPrintEngine_Multi& engine, int32_t rows) {
 
 TEST_F(PrivateCups, AJobThroughTheQueueArrivesAsItsPrintFile) {
     SetPrinterDefaults(PluginSettings);
-    test::RecordingHalftoning halftone;
     const std::string file = folder + "job.prn";
     {
         auto engine = NewPrintEngine<TPrintEngine_Multi>();
-        engine->SetHalftoning(halftone);
         ASSERT_TRUE(engine->OpenPrinter(-1, "ZK350 file job", file)) << engine->LastErrorText();
         PrintJob(*engine, 300);
         ASSERT_TRUE(engine->ClosePrinter()) << engine->LastErrorText();
@@ -144,7 +150,6 @@ TEST_F(PrivateCups, AJobThroughTheQueueArrivesAsItsPrintFile) {
     const JobState before = NewestJob(queue);
     {
         auto engine = NewPrintEngine<TPrintEngine_Multi>();
-        engine->SetHalftoning(halftone);
         ASSERT_TRUE(engine->OpenPrinter(-1, "ZK350 queue job", "")) << engine->LastErrorText();
         EXPECT_EQ(engine->DeviceName, queue);
         PrintJob(*engine, 300);
@@ -156,7 +161,7 @@ TEST_F(PrivateCups, AJobThroughTheQueueArrivesAsItsPrintFile) {
         ASSERT_EQ(WaitForJob(queue, sink->JobId()), IPP_JSTATE_COMPLETED);
     }
     const auto expected = ReadAll(file);
-    ASSERT_GT(expected.size(), 300u * 6u * 8u);
+    ASSERT_GT(expected.size(), 200000u);
     const auto got = QueueOutputOnceItHolds(output, expected);
     EXPECT_TRUE(got == expected) << "queue output differs from the print file: " << got.size()
                                  << " vs " << expected.size() << " bytes";

@@ -1,0 +1,330 @@
+// The job exports called in process: the row protocol, stage texts, the job
+// options, spooler failures and every bad call that must fail without harm.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Drivers/Gamut/InkPipeline.h"
+#include "Drivers/Gamut/uBlackgen.h"
+#include "Drivers/Plugin/JobExports.h"
+#include "Drivers/Plugin/JobOptions.h"
+#include "Drivers/Plugin/JobSettings.h"
+#include "Drivers/Plugin/PrintStatusForm.h"
+#include "Drivers/Plugin/RowSeparation.h"
+#include "Drivers/Plugin/SettingsPersistence.h"
+#include "Drivers/Print/TPrintEngine.h"
+#include "Drivers/Print/uprintcontroller.h"
+#include "Platform/MessageBox.h"
+#include "Platform/ShortString.h"
+#include "Platform/Spooler.h"
+#include "zk350/plugin.h"
+
+namespace zk350 {
+namespace {
+
+std::vector<uint8_t> Text(const std::string& s) {
+    std::vector<uint8_t> t(s.size() + 1);
+    t[0] = static_cast<uint8_t>(s.size());
+    std::memcpy(t.data() + 1, s.data(), s.size());
+    return t;
+}
+
+std::string Stage() { return ReadShortString(JobSettings.StageText); }
+
+class JobExports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSettingsToDefaults();
+        PluginSettings.Gcr = GcrPresets[4];
+        PluginSettings.NoiseAmount = 0;
+        record = std::make_shared<TMemorySpoolRecord>();
+        sinks = std::make_unique<ScopedSpoolSinkFactory>(
+            [r = record] { return std::make_unique<TMemorySpoolSink>(r); });
+        printers = std::make_unique<ScopedPrinterList>(
+            std::vector<TPrinterEntry>{{"Office", true}});
+    }
+    void TearDown() override {
+        Finalize_PrintJob();
+        DebugPrintMode = 0;
+    }
+
+    uint8_t Prepare(int32_t sw = 8, int32_t sh = 4, int32_t ow = 16, int32_t oh = 8,
+                    int32_t mode = 5) {
+        return Prepare_PrintJob(sw, sh, ow, oh, mode, name.data());
+    }
+    // Prepared, open, document and page started.
+    void StartJob(int32_t sw = 8, int32_t sh = 4, int32_t ow = 16, int32_t oh = 8) {
+        ASSERT_EQ(Prepare(sw, sh, ow, oh), 0);
+        ASSERT_EQ(Plugin_OpenPrinter(), 0);
+        ASSERT_EQ(Plugin_StartDoc(name.data()), 0);
+        ASSERT_EQ(Plugin_StartPage(1), 0);
+    }
+    uint8_t SourceRow(uint8_t amount, uint8_t mode = 1, int32_t count = 8) {
+        std::vector<uint8_t> a(count, amount), z(count, 0), m(count, mode);
+        return Plugin_PrintRow(a.data(), z.data(), z.data(), m.data(), count, 16, -1);
+    }
+    uint8_t OutputRow(int32_t row) {
+        uint8_t dummy[1] = {};
+        return Plugin_PrintRow(dummy, dummy, dummy, dummy, 0, 16, row);
+    }
+
+    std::vector<uint8_t> name = Text("job");
+    std::shared_ptr<TMemorySpoolRecord> record;
+    std::unique_ptr<ScopedSpoolSinkFactory> sinks;
+    std::unique_ptr<ScopedPrinterList> printers;
+};
+
+TEST_F(JobExports, PrepareFillsTheJobRecord) {
+    ASSERT_EQ(Prepare(300, 100, 600, 200), 0);
+    EXPECT_EQ(JobSettings.SourceWidth, 300);
+    EXPECT_EQ(JobSettings.SourceHeight, 100);
+    EXPECT_EQ(JobSettings.OutputWidth, 600);
+    EXPECT_EQ(JobSettings.OutputHeight, 200);
+    EXPECT_EQ(JobSettings.InputMode, 5);
+    EXPECT_EQ(ReadShortString(JobSettings.JobName), "job");
+    EXPECT_EQ(Stage(), "Initializing Printjob...");
+    ASSERT_TRUE(PrintEngine);
+    EXPECT_EQ(PrintEngine->RasterWidth, 600);
+    EXPECT_EQ(PrintEngine->Planes->Width, 600);
+    EXPECT_EQ(RowWidth, 300);
+    EXPECT_EQ(RowCount, 4);
+    EXPECT_EQ(PreviewWidth, 210);
+    EXPECT_EQ(PreviewHeight, 70);
+    // The block's black-generation record became the working one.
+    EXPECT_TRUE(SameGcr(CurrentGcr, GcrPresets[4]));
+    Finalize_PrintJob();
+    EXPECT_FALSE(PrintEngine);
+    EXPECT_EQ(RowCount, 0);
+}
+
+TEST_F(JobExports, BadJobsAreRefusedWithAMessage) {
+    ScopedMessageResponder boxes([](const MessageRequest&) { return MsgResult::Ok; });
+    struct Case {
+        int32_t sw, sh, ow, oh, mode, inkSet;
+        const char* says;
+    } cases[] = {
+        {0, 10, 10, 10, 5, 0, "no pixels"},      {10, 0, 10, 10, 5, 0, "no pixels"},
+        {10, 10, 0, 10, 5, 0, "no dots"},        {10, 10, 10, 0, 5, 0, "no dots"},
+        {10, 10, -4, 10, 5, 0, "no dots"},       {10, 10, 10, 10, 5, 6, "ink set 6"},
+        {10, 10, 10, 10, 5, -1, "ink set -1"},   {10, 10, 10, 10, 1, 0, "RGB and Lab"},
+        {10, 10, 10, 10, 2, 0, "RGB and Lab"},
+    };
+    for (const Case& c : cases) {
+        PluginSettings.InkSet = c.inkSet;
+        const size_t before = boxes.Messages().size();
+        EXPECT_EQ(Prepare_PrintJob(c.sw, c.sh, c.ow, c.oh, c.mode, name.data()), 1) << c.says;
+        ASSERT_EQ(boxes.Messages().size(), before + 1) << c.says;
+        EXPECT_NE(boxes.Messages().back().text.find(c.says), std::string::npos)
+            << boxes.Messages().back().text;
+        EXPECT_TRUE(PrintEngine) << "the engine stays until it is freed";
+        EXPECT_EQ(SourceRow(100), 1) << c.says;  // no rows can be printed
+    }
+    PluginSettings.InkSet = 0;
+    EXPECT_EQ(Prepare(), 0);
+}
+
+TEST_F(JobExports, TinyOutputsAndExtremePreviewsPrint) {
+    struct Case {
+        int32_t sw, sh, ow, oh;
+    } cases[] = {{1, 300, 1, 1},   // no preview at all, one dot
+                 {1, 200, 2, 5},   // a one-pixel-wide preview
+                 {300, 1, 1, 3},   // a preview of no lines
+                 {5, 5, 1, 1}};
+    for (const Case& c : cases) {
+        StartJob(c.sw, c.sh, c.ow, c.oh);
+        if (HasFatalFailure()) return;
+        for (int32_t r = 0; r < c.oh; ++r) {
+            std::vector<uint8_t> a(c.sw, 200), z(c.sw, 0), m(c.sw, 1);
+            EXPECT_EQ(Plugin_PrintRow(a.data(), z.data(), z.data(), m.data(), c.sw, c.ow, -1), 0);
+            EXPECT_EQ(OutputRow(r), 0) << c.sw << "x" << c.sh << " -> " << c.ow << "x" << c.oh;
+        }
+        StatusWindow()->RadioButtons[3]->click();
+        Plugin_EndPage();
+        Plugin_EndDoc();
+        Plugin_ClosePrinter();
+        Finalize_PrintJob();
+    }
+}
+
+TEST_F(JobExports, CallsWithoutAnEngineFailQuietly) {
+    ScopedMessageResponder boxes([](const MessageRequest&) { return MsgResult::Ok; });
+    EXPECT_EQ(Plugin_OpenPrinter(), 1);
+    EXPECT_EQ(Plugin_StartDoc(name.data()), 1);
+    EXPECT_EQ(Plugin_StartPage(1), 1);
+    EXPECT_EQ(Plugin_StartCut(), 1);
+    EXPECT_EQ(Plugin_PrintVector(6, 1.0, 2.0), 1);
+    EXPECT_EQ(SourceRow(100), 1);
+    EXPECT_EQ(OutputRow(0), 1);
+    Plugin_EndCut();
+    Plugin_EndPage();
+    Plugin_EndDoc();
+    Plugin_ClosePrinter();
+    Finalize_PrintJob();
+    Finalize_PrintJob();
+    EXPECT_TRUE(boxes.Messages().empty());
+    EXPECT_EQ(record->Opened, 0);
+}
+
+TEST_F(JobExports, AWholeJobWithItsStagesAndStatus) {
+    ASSERT_EQ(Prepare(), 0);
+    ASSERT_EQ(Plugin_OpenPrinter(), 0);
+    ASSERT_NE(StatusWindow(), nullptr);
+    EXPECT_EQ(record->Printer, "Office");
+    EXPECT_EQ(record->DocumentName, "job");
+    const auto doc = Text("document");
+    ASSERT_EQ(Plugin_StartDoc(doc.data()), 0);
+    EXPECT_EQ(Stage(), "Printing Header...");
+    EXPECT_EQ(ReadShortString(JobSettings.JobName), "document");
+    EXPECT_EQ(JobSettings.PageCounter, 0);
+    const size_t header = record->Bytes.size();
+    EXPECT_GT(header, 0u);
+    ASSERT_EQ(Plugin_StartPage(7), 0);
+    EXPECT_EQ(Stage(), "Printing...");
+    EXPECT_EQ(JobSettings.PageNumber, 7);
+    EXPECT_EQ(JobSettings.PageCounter, 1);
+    for (int32_t r = 0; r < 8; ++r) {
+        if (r % 2 == 0) ASSERT_EQ(SourceRow(static_cast<uint8_t>(r * 30)), 0);
+        ASSERT_EQ(OutputRow(r), 0);
+        EXPECT_EQ(JobSettings.CurrentRow, r);
+        EXPECT_EQ(PrintEngine->Planes->Row, r);
+        EXPECT_EQ(PrintEngine->Planes->Direction, r % 2 == 0 ? -1 : 1);
+        EXPECT_EQ(JobSettings.BytesSent, static_cast<int32_t>(record->Bytes.size()));
+        EXPECT_EQ(Plugin_Status(), 0);
+    }
+    Plugin_EndPage();
+    Plugin_EndDoc();
+    EXPECT_EQ(Stage(), "Printing Footer...");
+    Plugin_ClosePrinter();
+    EXPECT_EQ(Stage(), "Finalizing Printjob...");
+    EXPECT_EQ(Plugin_Status(), 1);  // also without an abort
+    EXPECT_EQ(StatusWindow(), nullptr);
+    EXPECT_EQ(record->Closed, 1);
+}
+
+TEST_F(JobExports, CutterCommandsGoIntoTheDocument) {
+    StartJob();
+    const size_t before = record->Bytes.size();
+    EXPECT_EQ(Plugin_StartCut(), 0);
+    EXPECT_EQ(Plugin_PrintVector(6, 0.125, 2.5), 0);
+    EXPECT_EQ(Plugin_PrintVector(0, -1.0, 3.0), 0);
+    Plugin_EndCut();
+    const std::string written(record->Bytes.begin() + before, record->Bytes.end());
+    EXPECT_EQ(written, "\x1b%0B!ST1;SP1;PU;PA250,12;PD300,-100;\x1bPG;");
+}
+
+TEST_F(JobExports, OutputRowsBeforeAnySourceRowPrintNoInk) {
+    StartJob();
+    const size_t before = record->Bytes.size();
+    ASSERT_EQ(OutputRow(0), 0);
+    // Four blank planes: each the two trimmed bytes 00 00 as one PackBits literal.
+    const std::string row(record->Bytes.begin() + before, record->Bytes.end());
+    const std::string blank("\x01\x00\x00", 3);
+    EXPECT_EQ(row, "\x1b*b3V" + blank + "\x1b*b3V" + blank + "\x1b*b3V" + blank + "\x1b*b3W" + blank);
+}
+
+TEST_F(JobExports, DebugPrintModes) {
+    StartJob();
+    DebugPrintMode = 1;
+    const size_t before = record->Bytes.size();
+    EXPECT_EQ(SourceRow(200), 0);
+    EXPECT_EQ(InkRows[InkK][0], 255);  // untouched
+    EXPECT_EQ(OutputRow(0), 0);
+    EXPECT_EQ(record->Bytes.size(), before);
+    EXPECT_EQ(PreviewLine, -1);
+
+    DebugPrintMode = 2;
+    EXPECT_EQ(SourceRow(200), 0);
+    EXPECT_EQ(InkRows[InkK][0], 55);  // separated
+    EXPECT_EQ(PreviewLine, PreviewHeight * 1 / 8);  // and previewed
+    EXPECT_EQ(OutputRow(0), 0);
+    EXPECT_EQ(record->Bytes.size(), before);  // nothing sent
+    EXPECT_EQ(JobSettings.CurrentRow, 0);
+}
+
+TEST_F(JobExports, SourceRowsUseOnlyTheSourceWidth) {
+    StartJob(4, 4, 16, 8);
+    EXPECT_EQ(SourceRow(100, 1, 10), 0);  // more pixels than the source has
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(InkRows[InkK][p], 155);
+    EXPECT_EQ(InkRows[InkK][4], 255);
+    EXPECT_EQ(SourceRow(10, 1, 2), 0);  // fewer: the rest stays
+    EXPECT_EQ(InkRows[InkK][1], 245);
+    EXPECT_EQ(InkRows[InkK][2], 155);
+}
+
+TEST_F(JobExports, ReadingTheRecordMidJobStopsSourceRows) {
+    StartJob();
+    ASSERT_EQ(SourceRow(100), 0);
+    TJobSettings copy{};
+    Get_Plugin_Settings(&copy);
+    EXPECT_EQ(copy.OutputHeight, 0);
+    EXPECT_EQ(copy.Status, 0);
+    EXPECT_EQ(SourceRow(100), 1);
+    const size_t before = record->Bytes.size();
+    EXPECT_EQ(OutputRow(1), 0);  // output rows still go out
+    EXPECT_GT(record->Bytes.size(), before);
+}
+
+TEST_F(JobExports, SpoolerFailures) {
+    ScopedMessageResponder boxes([](const MessageRequest&) { return MsgResult::Ok; });
+    // A refused open: message, result 1, and StartDoc then reports the failure.
+    record->FailOpen = true;
+    ASSERT_EQ(Prepare(), 0);
+    EXPECT_EQ(Plugin_OpenPrinter(), 1);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text.rfind("Cant Open Printer!\n\n", 0), 0u);
+    EXPECT_EQ(StatusWindow(), nullptr);
+    EXPECT_EQ(Plugin_StartDoc(name.data()), 1);
+    Finalize_PrintJob();
+
+    // A refused write: that row and every later one report 1, rows still go to the engine.
+    record->FailOpen = false;
+    StartJob();
+    record->FailWrites = {record->WriteCalls + 1};
+    ASSERT_EQ(SourceRow(100), 0);
+    EXPECT_EQ(OutputRow(0), 1);
+    EXPECT_EQ(Stage(), "Print Error Detected!");
+    EXPECT_TRUE(StatusWindow()->imageError->isVisibleTo(StatusWindow()));
+    const size_t before = record->WriteCalls;
+    EXPECT_EQ(OutputRow(1), 1);
+    EXPECT_GT(record->WriteCalls, before);
+}
+
+TEST_F(JobExports, AbortIsReportedThroughTheStatus) {
+    ScopedMessageResponder yes([](const MessageRequest&) { return MsgResult::Yes; });
+    StartJob();
+    ASSERT_EQ(SourceRow(100), 0);
+    ASSERT_EQ(OutputRow(0), 0);
+    StatusWindow()->dabort->click();
+    NextStatusRefresh = 0;
+    ASSERT_EQ(OutputRow(1), 0);
+    EXPECT_EQ(Plugin_Status(), 1);
+}
+
+TEST_F(JobExports, PreviewLinesOfHugeRowNumbersStayInRange) {
+    StartJob();
+    ASSERT_EQ(OutputRow(2147483647), 0);
+    EXPECT_EQ(SourceRow(100), 0);  // the preview line lies far below the preview
+    EXPECT_EQ(PreviewLine, -1);
+    ASSERT_EQ(OutputRow(3), 0);
+    EXPECT_EQ(SourceRow(100), 0);
+    EXPECT_EQ(PreviewLine, PreviewHeight * 4 / 8);
+}
+
+TEST_F(JobExports, FinalizeClosesAWindowLeftOpen) {
+    QWidget host;
+    host.show();
+    StartJob();
+    ASSERT_NE(StatusWindow(), nullptr);
+    EXPECT_FALSE(host.isEnabled());
+    Finalize_PrintJob();  // the host never closed the printer
+    EXPECT_EQ(StatusWindow(), nullptr);
+    EXPECT_TRUE(host.isEnabled());
+    EXPECT_EQ(record->Aborted, 1);  // the unfinished document is cancelled
+}
+
+}  // namespace
+}  // namespace zk350

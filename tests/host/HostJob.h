@@ -1,0 +1,125 @@
+// A host that runs whole ink-coded jobs through the built module, and checks the
+// stream they produce against the test's own reader and screening model.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Drivers/Plugin/PluginObject.h"
+#include "host/JobStreamReader.h"
+
+namespace zk350::test {
+
+inline std::vector<uint8_t> Text(const std::string& s) {
+    std::vector<uint8_t> t(s.size() + 1);
+    t[0] = static_cast<uint8_t>(s.size());
+    std::memcpy(t.data() + 1, s.data(), s.size());
+    return t;
+}
+
+inline Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+class HostJob : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(module.Valid) << ZK350_MODULE_PATH;
+        module.Initialize_Plugin();
+    }
+    void TearDown() override { module.Finalize_Plugin(); }
+
+    // The block a host would send: the job's printer settings, black kept as
+    // black ("No BG") under a 400 % limit, all screen angles 0, no noise.
+    void Configure(const ModelJob& job, const std::string& outputFile, int32_t queueIndex = -1) {
+        TPluginSettings block{};
+        ASSERT_EQ(module.Get_Plugin_Data(&block), 2248);
+        block.InkSet = job.InkSet;
+        block.DotStyle = job.DotStyle;
+        block.DitherType = job.DitherType;
+        block.NoiseAmount = 0;
+        for (double& a : block.ScreenAngles) a = 0;
+        block.XDpi = block.YDpi = 720;
+        block.Passes = 1;
+        block.Unidirectional = 1;
+        block.CutSheet = 0;
+        block.Gcr = TGcrSettings{1.0, 0.5, 1.0, 0.0, 1020, 1};
+        block.QueueIndex = queueIndex;
+        block.OutputFile[0] = static_cast<uint8_t>(outputFile.size());
+        std::memcpy(block.OutputFile + 1, outputFile.data(), outputFile.size());
+        module.Set_Plugin_Data(&block, sizeof block);
+    }
+
+    // Prepare, open, document, one page of rows in the host's order, close, finalize.
+    void Run(const ModelJob& job) {
+        const auto name = Text("ink ramps");
+        ASSERT_EQ(module.Prepare_PrintJob(job.SourceWidth, job.SourceHeight, job.OutputWidth,
+                                          job.OutputHeight, 5, name.data()),
+                  0);
+        ASSERT_EQ(module.Plugin_OpenPrinter(), 0);
+        ASSERT_EQ(module.Plugin_StartDoc(name.data()), 0);
+        ASSERT_EQ(module.Plugin_StartPage(1), 0);
+        std::vector<uint8_t> b1(job.SourceWidth), b2(job.SourceWidth), b3(job.SourceWidth),
+            modes(job.SourceWidth);
+        int lastSource = -1;
+        for (int r = 0; r < job.OutputHeight; ++r) {
+            const int s = job.OutputHeight > 1
+                              ? static_cast<int>(int64_t{job.SourceHeight - 1} * r /
+                                                 (job.OutputHeight - 1))
+                              : 0;
+            if (s != lastSource) {
+                for (int x = 0; x < job.SourceWidth; ++x) {
+                    const InkPixel p = job.Image(x, s);
+                    b1[x] = p.V1, b2[x] = p.V2, b3[x] = p.V3, modes[x] = p.Mode;
+                }
+                ASSERT_EQ(module.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), modes.data(),
+                                                 job.SourceWidth, job.OutputWidth, -1),
+                          0);
+                lastSource = s;
+            }
+            ASSERT_EQ(module.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), modes.data(),
+                                             job.SourceWidth, job.OutputWidth, r),
+                      0)
+                << "row " << r;
+            ASSERT_EQ(module.Plugin_Status(), 0);
+        }
+        module.Plugin_EndPage();
+        module.Plugin_EndDoc();
+        module.Plugin_ClosePrinter();
+        EXPECT_EQ(module.Plugin_Status(), 1);
+        module.Finalize_PrintJob();
+    }
+
+    static void ExpectStream(const Bytes& stream, const ModelJob& job) {
+        const InkSetModel set = InkSetOf(job.InkSet);
+        const int bits = BitsOf(job);
+        DecodedStream d;
+        ASSERT_NO_THROW(d = DecodeStream(stream, set.Planes, job.OutputWidth, bits,
+                                               job.OutputHeight));
+        EXPECT_EQ(d.Header, JobHeader(720, job.OutputWidth, job.OutputHeight, false, 1, true));
+        EXPECT_EQ(d.Trailer, kTrailer);
+        const DotImage expected = ExpectedDots(job);
+        ASSERT_EQ(d.Rows.size(), expected.size());
+        for (size_t r = 0; r < expected.size(); ++r)
+            for (int p = 0; p < set.Planes; ++p)
+                ASSERT_EQ(d.Rows[r][p], expected[r][p])
+                    << "ink set " << job.InkSet << " dot style " << job.DotStyle << " method "
+                    << job.DitherType << ": row " << r << " plane " << p;
+    }
+
+    TPluginObject module{ZK350_MODULE_PATH};
+};
+
+// A ramp of black along the row and a ramp of cyan down the page.
+inline InkPixel Ramps(int x, int y) {
+    if (y % 2 == 0) return {static_cast<uint8_t>(x * 255 / 299), 0, 0, 1};
+    return {static_cast<uint8_t>(y * 255 / 39), 0, 0, 0x02};
+}
+
+}  // namespace zk350::test
