@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "Drivers/Gamut/InkPipeline.h"
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Plugin/StatusWindow.h"
@@ -411,31 +415,93 @@ void SeparatePixel(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& O, i
     ApplyCurves(C, M, Y, K, O, G, R, B);
 }
 
-void ScaleRowsIntoPlanes(uint8_t* const* Planes, int32_t PlaneCount, int32_t Width) {
-    if (!(RowCount == 4 || RowCount == 6 || RowCount == 8) || Width <= 0 || RowWidth <= 0) return;
+namespace {
+
+// Where every output pixel takes its source pixel, s = x * (RowWidth - 1) div
+// (Width - 1), once per pair of widths. Blocks of 16 output pixels whose
+// sources lie within 16 readable bytes of the ink row are also kept as a
+// first source and 16 byte offsets, so they can be copied by one shuffle.
+struct TScaleMap {
+    int32_t SourceWidth = -1, Width = -1;
+    std::vector<int32_t> Source;
+    std::vector<int32_t> BlockBase;     // per block of 16: first source, or -1
+    std::vector<uint8_t> BlockOffsets;  // per block: 16 offsets from its first source
+
+    void Build(int32_t sourceWidth, int32_t width) {
+        SourceWidth = sourceWidth;
+        Width = width;
+        Source.resize(static_cast<size_t>(width));
+        // A one-pixel output takes the first source pixel.
+        for (int32_t x = 0; x < width; ++x)
+            Source[x] = width > 1 ? static_cast<int32_t>(int64_t{x} * (sourceWidth - 1) / (width - 1)) : 0;
+        const int32_t blocks = width / 16;
+        BlockBase.assign(static_cast<size_t>(blocks), -1);
+        BlockOffsets.assign(static_cast<size_t>(blocks) * 16, 0);
+        for (int32_t b = 0; b < blocks; ++b) {
+            const int32_t base = Source[16 * b];
+            // An ink row has 8 spare bytes beyond its width.
+            if (Source[16 * b + 15] - base > 15 || base + 16 > sourceWidth + 8) continue;
+            BlockBase[b] = base;
+            for (int32_t i = 0; i < 16; ++i)
+                BlockOffsets[16 * b + i] = static_cast<uint8_t>(Source[16 * b + i] - base);
+        }
+    }
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) void ScaleRowShuffled(const TScaleMap& map, const uint8_t* row,
+                                                       uint8_t* plane) {
+    const int32_t blocks = map.Width / 16;
+    for (int32_t b = 0; b < blocks; ++b) {
+        const int32_t base = map.BlockBase[b];
+        if (base < 0) {
+            for (int32_t x = 16 * b; x < 16 * b + 16; ++x) plane[x] = row[map.Source[x]];
+            continue;
+        }
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base));
+        const __m128i offsets =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(map.BlockOffsets.data() + 16 * b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane + 16 * b), _mm_shuffle_epi8(bytes, offsets));
+    }
+    for (int32_t x = 16 * blocks; x < map.Width; ++x) plane[x] = row[map.Source[x]];
+}
+
+bool HasShuffle() {
+    static const bool has = __builtin_cpu_supports("ssse3") != 0;
+    return has;
+}
+#endif
+
+void ScaleRow(const TScaleMap& map, const uint8_t* row, uint8_t* plane) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasShuffle()) return ScaleRowShuffled(map, row, plane);
+#endif
+    const int32_t* source = map.Source.data();
+    for (int32_t x = 0; x < map.Width; ++x) plane[x] = row[source[x]];
+}
+
+}  // namespace
+
+uint32_t ScaleRowsIntoPlanes(uint8_t* const* Planes, int32_t PlaneCount, int32_t Width) {
+    if (!(RowCount == 4 || RowCount == 6 || RowCount == 8) || Width <= 0 || RowWidth <= 0) return 0;
     const int32_t inks = std::min(RowCount, PlaneCount);
+    uint32_t written = 0;
     if (Width == RowWidth) {
         for (int32_t c = 0; c < inks; ++c)
-            if (InkRows[c] && Planes[c]) std::memcpy(Planes[c], InkRows[c].get(), Width);
-        return;
+            if (InkRows[c] && Planes[c]) {
+                std::memcpy(Planes[c], InkRows[c].get(), Width);
+                written |= 1u << c;
+            }
+        return written;
     }
-    // s = x * (RowWidth - 1) div (Width - 1), once per pair of widths; a
-    // one-pixel output takes the first source pixel.
-    static std::vector<int32_t> source;
-    static int32_t sourceWidth = -1, planeWidth = -1;
-    if (sourceWidth != RowWidth || planeWidth != Width) {
-        source.resize(static_cast<size_t>(Width));
-        for (int32_t x = 0; x < Width; ++x)
-            source[x] = Width > 1 ? static_cast<int32_t>(int64_t{x} * (RowWidth - 1) / (Width - 1)) : 0;
-        sourceWidth = RowWidth;
-        planeWidth = Width;
-    }
+    static TScaleMap map;
+    if (map.SourceWidth != RowWidth || map.Width != Width) map.Build(RowWidth, Width);
     for (int32_t c = 0; c < inks; ++c) {
-        const uint8_t* row = InkRows[c].get();
-        uint8_t* plane = Planes[c];
-        if (!row || !plane) continue;
-        for (int32_t x = 0; x < Width; ++x) plane[x] = row[source[x]];
+        if (!InkRows[c] || !Planes[c]) continue;
+        ScaleRow(map, InkRows[c].get(), Planes[c]);
+        written |= 1u << c;
     }
+    return written;
 }
 
 void RenderPreviewRow(int32_t Line) {

@@ -294,22 +294,25 @@ TEST_F(RowSeparation, TableRowsWithoutTablesFail) {
 TEST_F(RowSeparation, ScalingToThePlanes) {
     struct Case {
         int32_t source, output;
-    } cases[] = {{100, 1000}, {1000, 7}, {43200, 43200}, {5, 1}, {1, 9}, {333, 1000}};
+    } cases[] = {{100, 1000}, {1000, 7}, {43200, 43200}, {5, 1},       {1, 9},
+                 {333, 1000}, {21600, 43200}, {14400, 43200}, {43199, 43200}, {40, 41},
+                 {17, 16},    {16, 32},       {9, 100},       {43200, 21600}, {3000, 2999}};
     for (const Case& c : cases) {
         AllocRowBuffers(c.source, 4, 1);
         for (int32_t j = 0; j < 4; ++j)
-            for (int32_t p = 0; p < c.source; ++p) InkRows[j][p] = static_cast<uint8_t>(p * 3 + j);
+            for (int32_t p = 0; p < c.source + 8; ++p)  // spare bytes too: never copied
+                InkRows[j][p] = static_cast<uint8_t>(p < c.source ? p * 3 + j : 200 + j);
         std::vector<std::vector<uint8_t>> planes(6, std::vector<uint8_t>(c.output + 8, 77));
         uint8_t* ptrs[6];
         for (int i = 0; i < 6; ++i) ptrs[i] = planes[i].data();
-        ScaleRowsIntoPlanes(ptrs, 6, c.output);
-        for (int32_t x = 0; x < c.output; ++x) {
+        EXPECT_EQ(ScaleRowsIntoPlanes(ptrs, 6, c.output), 0b1111u);
+        for (int32_t x = 0; x < c.output + 8; ++x) {
             const int64_t s =
                 c.output > 1 ? int64_t{x} * (c.source - 1) / (c.output - 1) : 0;
             for (int32_t j = 0; j < 4; ++j)
-                ASSERT_EQ(planes[j][x], static_cast<uint8_t>(s * 3 + j))
+                ASSERT_EQ(planes[j][x], x < c.output ? static_cast<uint8_t>(s * 3 + j) : 77)
                     << c.source << "->" << c.output << " x " << x;
-            EXPECT_EQ(planes[4][x], 77);  // beyond the ink rows: left alone
+            ASSERT_EQ(planes[4][x], 77);  // beyond the ink rows: left alone
         }
     }
 }
