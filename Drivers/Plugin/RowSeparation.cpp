@@ -280,6 +280,24 @@ void SeparateInkCodedRow(const uint8_t* b1, const uint8_t* b2, const uint8_t* b3
     if (p < n) throw std::runtime_error("z=63, Spot Color?");
 }
 
+template <int32_t Rows, bool Lab>
+void SeparateTableRows(const uint8_t* const tables[kMaxInkRows], uint8_t* const rows[kMaxInkRows],
+                       const uint8_t* s1, const uint8_t* s2, const uint8_t* s3, int32_t n,
+                       int32_t count) {
+    const int32_t inks = Rows > 0 ? Rows : count;
+    int32_t r1 = 0, r2 = 0, r3 = 0;
+    for (int32_t p = 0; p < n; ++p) {
+        const int32_t x1 = s1[p] + r1, x2 = s2[p] + r2, x3 = s3[p] + r3;
+        const int32_t cell = kGrid.Index[x1] * 4225 + kGrid.Index[x2] * 65 + kGrid.Index[x3];
+        if constexpr (!Lab) {
+            r1 = kGrid.Remainder[x1];
+            r2 = kGrid.Remainder[x2];
+            r3 = kGrid.Remainder[x3];
+        }
+        for (int32_t j = 0; j < inks; ++j) rows[j][p] = tables[j][cell];
+    }
+}
+
 void SeparateTableRow(const uint8_t* s1, const uint8_t* s2, const uint8_t* s3, int32_t n,
                       bool lab) {
     const uint8_t* tables[kMaxInkRows] = {};
@@ -289,16 +307,18 @@ void SeparateTableRow(const uint8_t* s1, const uint8_t* s2, const uint8_t* s3, i
     }
     uint8_t* rows[kMaxInkRows] = {};
     for (int32_t j = 0; j < RowCount; ++j) rows[j] = InkRows[j].get();
-    int32_t r1 = 0, r2 = 0, r3 = 0;
-    for (int32_t p = 0; p < n; ++p) {
-        const int32_t x1 = s1[p] + r1, x2 = s2[p] + r2, x3 = s3[p] + r3;
-        const int32_t cell = kGrid.Index[x1] * 4225 + kGrid.Index[x2] * 65 + kGrid.Index[x3];
-        if (!lab) {
-            r1 = kGrid.Remainder[x1];
-            r2 = kGrid.Remainder[x2];
-            r3 = kGrid.Remainder[x3];
-        }
-        for (int32_t j = 0; j < RowCount; ++j) rows[j][p] = tables[j][cell];
+    // The ink count fixed for the usual counts, so the per-pixel loop unrolls.
+    auto run = [&]<int32_t Rows>() {
+        if (lab)
+            SeparateTableRows<Rows, true>(tables, rows, s1, s2, s3, n, RowCount);
+        else
+            SeparateTableRows<Rows, false>(tables, rows, s1, s2, s3, n, RowCount);
+    };
+    switch (RowCount) {
+        case 4: return run.operator()<4>();
+        case 6: return run.operator()<6>();
+        case 8: return run.operator()<8>();
+        default: return run.operator()<0>();
     }
 }
 

@@ -282,6 +282,42 @@ TEST_F(RowSeparation, LabRowsIndexByValueDivFour) {
         EXPECT_EQ(InkRows[InkC][p], Named(InkC, expected[p][0], expected[p][1], expected[p][2]));
 }
 
+// Random rows through the tables for every ink-row count, against the grid
+// rule written out: x = value + remainder, index x div 4 (64 from 255 on), the
+// new remainder x mod 4 in RGB rows and 0 in Lab rows.
+TEST_F(RowSeparation, TableRowsFollowTheGridRuleForEveryInkCount) {
+    std::mt19937 random(11);
+    const int32_t width = 3000;
+    std::vector<uint8_t> b1(width), b2(width), b3(width);
+    for (int32_t p = 0; p < width; ++p) {
+        b1[p] = static_cast<uint8_t>(random()), b2[p] = static_cast<uint8_t>(random());
+        b3[p] = p % 5 ? static_cast<uint8_t>(random()) : 254;
+    }
+    for (const int32_t inks : {4, 5, 6, 8}) {
+        FillSelfNamingTables(inks);
+        for (const int32_t mode : {1, 2}) {
+            AllocRowBuffers(width, inks, 1);
+            SeparateRow(b1.data(), b2.data(), b3.data(), nullptr, width, mode);
+            const bool lab = mode == 2;
+            const uint8_t* s[3] = {lab ? b1.data() : b3.data(), b2.data(),
+                                   lab ? b3.data() : b1.data()};
+            int32_t remainder[3] = {};
+            for (int32_t p = 0; p < width; ++p) {
+                int32_t index[3];
+                for (int32_t i = 0; i < 3; ++i) {
+                    const int32_t x = s[i][p] + remainder[i];
+                    index[i] = x < 255 ? x / 4 : 64;
+                    remainder[i] = lab || x >= 255 ? 0 : x % 4;
+                }
+                for (int32_t j = 0; j < inks; ++j)
+                    ASSERT_EQ(InkRows[j][p], Named(j, index[0], index[1], index[2]))
+                        << "rows " << inks << " mode " << mode << " pixel " << p;
+            }
+        }
+        FreeColorLUT();
+    }
+}
+
 TEST_F(RowSeparation, TableRowsWithoutTablesFail) {
     AllocRowBuffers(4, 4, 4);
     const std::vector<uint8_t> v(4, 0);
