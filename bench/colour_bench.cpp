@@ -69,6 +69,34 @@ void CAM97sForwardInversePerColour(benchmark::State& state) {
 }
 BENCHMARK(CAM97sForwardInversePerColour);
 
+// The batch entry points, 256 colours a call; time per colour from the
+// items processed.
+constexpr size_t kBlock = 256;
+
+template <bool kForward, bool kInverse>
+void CAM97sBatch(benchmark::State& state) {
+    const Samples& s = TheSamples();
+    std::vector<TTriple> middle(kBlock), out(kBlock);
+    size_t start = 0;
+    for (auto _ : state) {
+        if (kForward && kInverse) {
+            CAM97sForwardBatch(SourceViewing, s.xyz.data() + start, middle.data(), kBlock);
+            CAM97sInverseBatch(SourceViewing, middle.data(), out.data(), kBlock);
+        } else if (kForward) {
+            CAM97sForwardBatch(SourceViewing, s.xyz.data() + start, out.data(), kBlock);
+        } else {
+            CAM97sInverseBatch(SourceViewing, s.jab.data() + start, out.data(), kBlock);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        start = (start + kBlock) & kMask;
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(CAM97sBatch<true, false>)->Name("CAM97sForwardBatch");
+BENCHMARK(CAM97sBatch<false, true>)->Name("CAM97sInverseBatch");
+BENCHMARK(CAM97sBatch<true, true>)->Name("CAM97sForwardInverseBatch");
+
 
 void RGBToJabAndBackPerColour(benchmark::State& state) {
     const Samples& s = TheSamples();
@@ -169,15 +197,20 @@ void LittleCMS_CIECAM02ForwardReverse(benchmark::State& state) {
 }
 BENCHMARK(LittleCMS_CIECAM02ForwardReverse);
 
-// Keeps each benchmark's CPU time per iteration (one colour) for the summary.
+// Keeps each benchmark's CPU time per colour for the summary: per iteration,
+// or from the items counted where a benchmark converts several a time.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nsPerColour;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
+            if (r.run_type == Run::RT_Iteration) {
+                const auto items = r.counters.find("items_per_second");
                 nsPerColour[r.benchmark_name()] =
-                    r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+                    items != r.counters.end() && items->second.value > 0
+                        ? 1e9 / items->second.value
+                        : r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -190,14 +223,20 @@ int main(int argc, char** argv) {
     zk350::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nsPerColour;
-    const double ours = t["CAM97sForwardInversePerColour"];
+    const double single = t["CAM97sForwardInversePerColour"];
+    const double batch = t["CAM97sForwardInverseBatch"];
     const double theirs = t["LittleCMS_CIECAM02ForwardReverse"];
-    if (ours > 0 && theirs > 0) {
-        std::printf("\nforward + inverse per colour: CAM97s %.1f ns, LittleCMS CIECAM02 %.1f ns; "
-                    "LittleCMS / CAM97s = %.2f\n",
-                    ours, theirs, theirs / ours);
-        std::printf("targets: CAM97s <= 200 ns (%s), ratio >= 5 (%s)\n", ours <= 200 ? "met" : "missed",
-                    theirs / ours >= 5 ? "met" : "missed");
+    if (theirs > 0) {
+        std::printf("\nforward + inverse per colour, LittleCMS CIECAM02 %.1f ns\n", theirs);
+        const struct {
+            const char* road;
+            double ns;
+        } roads[] = {{"CAM97s one colour a call", single}, {"CAM97s batch", batch}};
+        for (const auto& r : roads)
+            if (r.ns > 0)
+                std::printf("%-26s %7.1f ns; LittleCMS / CAM97s = %5.2f; targets: <= 200 ns (%s), ratio >= 5 (%s)\n",
+                            r.road, r.ns, theirs / r.ns, r.ns <= 200 ? "met" : "missed",
+                            theirs / r.ns >= 5 ? "met" : "missed");
     }
     benchmark::Shutdown();
     return 0;

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <initializer_list>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include "Drivers/Gamut/FastMathAvx2.h"
+#endif
+
 namespace zk350 {
 
 TViewingConditions SourceViewing;
@@ -14,6 +18,7 @@ TViewingConditions MonitorViewing;
 
 namespace {
 
+using namespace fastmath;
 using Matrix3 = std::array<double, 9>;
 
 // Adaptation matrix M (X, Y, Z to R, G, B).
@@ -72,127 +77,6 @@ bool UsableWhite(const TTriple& w) {
     return true;
 }
 
-// x^y for x >= 0 (0 gives 0 for y > 0): a logarithm and an exponential cost
-// half of a pow here.
-inline double PowPositive(double x, double y) { return std::exp(y * std::log(x)); }
-
-// ---- steps of the forward model
-
-inline TTriple AddFlare(const TViewingConditions& vc, const TTriple& xyz) {
-    return {vc.FlareScale * xyz[0] + vc.FlareXYZ[0], vc.FlareScale * xyz[1] + vc.FlareXYZ[1],
-            vc.FlareScale * xyz[2] + vc.FlareXYZ[2]};
-}
-
-inline TTriple Adapt(const TViewingConditions& vc, const TTriple& rgb) {
-    return {vc.Adaptation[0] * rgb[0], vc.Adaptation[1] * rgb[1], vc.Adaptation[2] * rgb[2]};
-}
-
-// 40 t / (t + 2) + 1 with t = (FL v)^0.73, mirrored about 1 for negative v.
-inline double Compressed(double v, double t) {
-    return v >= 0 ? (41 * t + 2) / (t + 2) : (2 - 39 * t) / (t + 2);
-}
-
-inline TTriple CompressResponses(const TViewingConditions& vc, const TTriple& p) {
-    auto compressed = [&](double v) { return Compressed(v, PowPositive(vc.FL * std::fabs(v), kCompressionExp)); };
-    return {compressed(p[0]), compressed(p[1]), compressed(p[2])};
-}
-
-
-inline double AchromaticResponse(const TViewingConditions& vc, const TTriple& pa) {
-    return (2 * pa[0] + pa[1] + 0.05 * pa[2] - 3.05) * vc.Nbb;
-}
-
-// j = J / 100 = q^(c z) (mirrored for q < 0), q the ratio of achromatic
-// responses; C = 0.7487 s^0.973 |j|^(0.945 n) ChromaFactor, where
-// |j|^(0.945 n) = |q|^(c z 0.945 n).
-inline void LightnessAndChroma(const TViewingConditions& vc, double q, double s, double& j, double& C) {
-    const double logAbsQ = std::log(std::fabs(q));
-    const double absJ = std::exp(vc.LightnessExp * logAbsQ);
-    j = q >= 0 ? absJ : -absJ;
-    C = vc.ChromaScale * std::exp(kSaturationExp * std::log(s) + vc.ChromaQExp * logAbsQ);
-}
-
-inline double SaturationDenominator(const TTriple& pa, const TTriple& flared) {
-    double S = pa[0] + pa[1] + 1.05 * pa[2];
-    if (S < 3.05 && flared[0] >= 0 && flared[1] >= 0 && flared[2] >= 0) S = 3.05;
-    return S;
-}
-
-// ---- steps of the inverse model
-
-// A = j^(1/(c z)) Aw; s = (C / k)^(1/0.973) with k = 0.7487 j^(0.945 n)
-// ChromaFactor, at least 1e-6.
-inline void AchromaticAndSaturation(const TViewingConditions& vc, double j, double C, double& A,
-                                    double& s) {
-    const double logJ = std::log(j);
-    const double logK = std::max(vc.LogChromaScale + vc.ChromaJExp * logJ, kLogMinChromaK);
-    A = std::exp(vc.LightnessExpInv * logJ) * vc.Aw;
-    s = std::exp(kSaturationExpInv * (std::log(C) - logK));
-}
-
-// Opponent signals a', b' from s, P and the direction of (a, b), C = |(a, b)|.
-// The two branches of the model (|a| > |b| with r = b / a, else r = a / b,
-// each with its sign rule) both come to
-//   a' = s P a / (f C + s (11/23 a + 108/23 b)),  b' = a' b / a,
-// which needs neither the ratio nor its branch nor a square root.
-inline void OpponentSignals(double a, double b, double C, double s, double P, double f, double& ao,
-                            double& bo) {
-    if (std::fabs(a) < 1e-10 && std::fabs(b) < 1e-10) {
-        ao = a;
-        bo = b;
-    } else {
-        const double g = s * P / (f * C + s * (k11by23 * a + k108by23 * b));
-        ao = g * a;
-        bo = g * b;
-        // Counterpart of the forward model's floor on its denominator:
-        // m = f |(a', b')| / 3.05 = f |g| C / 3.05; below s, (a', b') is
-        // stretched by s / m.
-        const double m = f * std::fabs(g) * C / 3.05;
-        if (m < s) {
-            const double stretch = s / m;
-            ao *= stretch;
-            bo *= stretch;
-        }
-        return;
-    }
-    const double m = f * std::sqrt(ao * ao + bo * bo) / 3.05;
-    if (m < s) {
-        const double stretch = s / m;
-        ao *= stretch;
-        bo *= stretch;
-    }
-}
-
-inline double ClampResponse(double v) { return v < -38 ? -38 : (v > 40 ? 40 : v); }
-
-inline TTriple CompressedResponses(double P, double ao, double bo) {
-    constexpr double p = 20.0 / 61.0;
-    return {ClampResponse(p * P + (451.0 / 1403.0) * ao + (288.0 / 1403.0) * bo),
-            ClampResponse(p * P - (891.0 / 1403.0) * ao - (261.0 / 1403.0) * bo),
-            ClampResponse(p * P - (220.0 / 1403.0) * ao - (6300.0 / 1403.0) * bo)};
-}
-
-// R' = (1/FL) ((2v - 2) / (41 - v))^(1/0.73) for v >= 1, mirrored below.
-inline double ExpansionBase(double v) { return v >= 1 ? (2 * v - 2) / (41 - v) : (2 - 2 * v) / (39 + v); }
-
-inline TTriple ExpandResponses(const TViewingConditions& vc, const TTriple& pa) {
-    auto expanded = [&](double v) {
-        const double t = vc.FLInv * PowPositive(ExpansionBase(v), kExpansionExp);
-        return v >= 1 ? t : -t;
-    };
-    return {expanded(pa[0]), expanded(pa[1]), expanded(pa[2])};
-}
-
-inline TTriple Unadapt(const TViewingConditions& vc, const TTriple& rgbc) {
-    return {rgbc[0] * vc.AdaptationInv[0], rgbc[1] * vc.AdaptationInv[1],
-            rgbc[2] * vc.AdaptationInv[2]};
-}
-
-inline TTriple RemoveFlare(const TViewingConditions& vc, const TTriple& xyz) {
-    return {(xyz[0] - vc.FlareXYZ[0]) * vc.FlareScaleInv, (xyz[1] - vc.FlareXYZ[1]) * vc.FlareScaleInv,
-            (xyz[2] - vc.FlareXYZ[2]) * vc.FlareScaleInv};
-}
-
 // Hue eccentricity table: (degrees, e); each interval is closed at its top.
 constexpr double kHueAngles[6] = {0, 20.14, 90, 164.25, 237.53, 360};
 constexpr double kHueE[6] = {0.8565, 0.8, 0.7, 1.0, 1.2, 0.8565};
@@ -201,6 +85,171 @@ constexpr std::array<double, 5> kHueSlopes = [] {
     for (int i = 0; i < 5; ++i) slopes[i] = (kHueE[i + 1] - kHueE[i]) / (kHueAngles[i + 1] - kHueAngles[i]);
     return slopes;
 }();
+
+// The same for any lane type: the interval by comparisons and selections.
+template <class L>
+inline L Eccentricity(const L& h) {
+    L start = kHueAngles[0], e = kHueE[0], slope = kHueSlopes[0];
+    for (int i = 1; i < 5; ++i) {
+        const auto above = h > kHueAngles[i];
+        start = Select(above, kHueAngles[i], start);
+        e = Select(above, kHueE[i], e);
+        slope = Select(above, kHueSlopes[i], slope);
+    }
+    return e + (h - start) * slope;
+}
+inline double Eccentricity(double h) { return HueEccentricity(h); }
+
+// ---- steps of the forward model, for a lane type L (FastMath.h)
+
+template <class L>
+using Triple = std::array<L, 3>;
+
+template <class L>
+inline Triple<L> Apply(const Matrix3& m, const Triple<L>& v, const TTriple& offset) {
+    return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2] + offset[0],
+            m[3] * v[0] + m[4] * v[1] + m[5] * v[2] + offset[1],
+            m[6] * v[0] + m[7] * v[1] + m[8] * v[2] + offset[2]};
+}
+
+// x^y for x >= 0 (0 gives 0 for y > 0).
+template <class L>
+inline L PowPositive(const L& x, double y) {
+    return Exp(y * Log(x));
+}
+
+// 40 t / (t + 2) + 1 with t = (FL v)^0.73, mirrored about 1 for negative v;
+// u = FL v.
+template <class L>
+inline L Compressed(const L& u) {
+    const L t = PowPositive(Abs(u), kCompressionExp);
+    return Select(u >= 0.0, 41.0 * t + 2.0, 2.0 - 39.0 * t) / (t + 2.0);
+}
+
+template <class L>
+inline Triple<L> CompressResponses(const Triple<L>& u) {
+    return {Compressed(u[0]), Compressed(u[1]), Compressed(u[2])};
+}
+
+// A / Nbb.
+template <class L>
+inline L AchromaticSum(const Triple<L>& pa) {
+    return 2.0 * pa[0] + pa[1] + 0.05 * pa[2] - 3.05;
+}
+
+// j = J / 100 = q^(c z) (mirrored for q < 0), q the ratio of achromatic
+// responses; C = 0.7487 s^0.973 |j|^(0.945 n) ChromaFactor, where
+// |j|^(0.945 n) = |q|^(c z 0.945 n).
+template <class L>
+inline void LightnessAndChroma(const TViewingConditions& vc, const L& q, const L& s, L& j,
+                               L& C) {
+    const L logAbsQ = Log(Abs(q));
+    const L absJ = Exp(vc.LightnessExp * logAbsQ);
+    j = Select(q >= 0.0, absJ, -absJ);
+    C = vc.ChromaScale * Exp(kSaturationExp * Log(s) + vc.ChromaQExp * logAbsQ);
+}
+
+template <class L>
+inline L SaturationDenominator(const Triple<L>& pa, const Triple<L>& flared) {
+    const L S = pa[0] + pa[1] + 1.05 * pa[2];
+    return Select((S < 3.05) & (flared[0] >= 0.0) & (flared[1] >= 0.0) & (flared[2] >= 0.0), 3.05, S);
+}
+
+template <class L>
+inline Triple<L> Forward(const TViewingConditions& vc, const Triple<L>& XYZ) {
+    // 1: only the signs of the flared colour are needed (step 9); steps 1-4
+    // are one affine map to FL (R', G', B').
+    const Triple<L> flared = {vc.FlareScale * XYZ[0] + vc.FlareXYZ[0], vc.FlareScale * XYZ[1] + vc.FlareXYZ[1],
+                              vc.FlareScale * XYZ[2] + vc.FlareXYZ[2]};
+    const Triple<L> pa = CompressResponses(Apply(vc.ForwardMatrix, XYZ, vc.ForwardOffset));  // 1-5
+    const L a = pa[0] - (12.0 / 11.0) * pa[1] + (1.0 / 11.0) * pa[2];                        // 6
+    const L b = (pa[0] + pa[1] - 2.0 * pa[2]) * (1.0 / 9.0);
+    const L e = Eccentricity(fastmath::HueDegrees(a, b));                                    // 7
+    const L ab = Sqrt(a * a + b * b);
+    const L q = AchromaticSum(pa) / vc.AwSum;                                                // 8
+    const L S = SaturationDenominator(pa, flared);                                           // 9
+    // The divisions by S and |ab| do not wait for the hue.
+    const L s = e * (vc.SaturationScale * ab / S);                                           // 10
+    const L abInv = 1.0 / ab;
+    L j, C;
+    LightnessAndChroma(vc, q, s, j, C);                                                      // 8, 11
+    const auto grey = ab <= 1e-10;                                                           // 12
+    const L toChroma = C * abInv;
+    return {100.0 * j, Select(grey, 0.0, toChroma * a), Select(grey, 0.0, toChroma * b)};
+}
+
+// ---- steps of the inverse model
+
+// A / Nbb = j^(1/(c z)) Aw / Nbb; s = (C / k)^(1/0.973) with k = 0.7487
+// j^(0.945 n) ChromaFactor, at least 1e-6.
+template <class L>
+inline void AchromaticAndSaturation(const TViewingConditions& vc, const L& j, const L& C,
+                                    L& AByNbb, L& s) {
+    const L logJ = Log(j);
+    const L logK = Max(vc.LogChromaScale + vc.ChromaJExp * logJ, kLogMinChromaK);
+    AByNbb = Exp(vc.LightnessExpInv * logJ) * vc.AwSum;
+    s = Exp(kSaturationExpInv * (Log(C) - logK));
+}
+
+// Opponent signals a', b' from s, P and the direction of (a, b), C = |(a, b)|.
+// The two branches of the model (|a| > |b| with r = b / a, else r = a / b,
+// each with its sign rule) both come to
+//   a' = s P a / (f C + s (11/23 a + 108/23 b)),  b' = a' b / a,
+// which needs neither the ratio nor its branch nor a square root. Near
+// a = b = 0 the signals are a and b themselves.
+template <class L>
+inline void OpponentSignals(const L& a, const L& b, const L& C, const L& s, const L& P, const L& f,
+                            L& ao, L& bo) {
+    const auto tiny = (Abs(a) < 1e-10) & (Abs(b) < 1e-10);
+    const L g = Select(tiny, 1.0, s * P / (f * C + s * (k11by23 * a + k108by23 * b)));
+    // Counterpart of the forward model's floor on its denominator:
+    // m = f |(a', b')| / 3.05 = f |g| C / 3.05; below s, (a', b') is
+    // stretched by s / m.
+    const L m = f * Abs(g) * C / 3.05;
+    const L stretch = Select(m < s, s / m, 1.0);
+    ao = g * a * stretch;
+    bo = g * b * stretch;
+}
+
+template <class L>
+inline L ClampResponse(const L& v) {
+    return Select(v < -38.0, -38.0, Select(v > 40.0, 40.0, v));
+}
+
+template <class L>
+inline Triple<L> CompressedResponses(const L& P, const L& ao, const L& bo) {
+    constexpr double p = 20.0 / 61.0;
+    return {ClampResponse(p * P + (451.0 / 1403.0) * ao + (288.0 / 1403.0) * bo),
+            ClampResponse(p * P - (891.0 / 1403.0) * ao - (261.0 / 1403.0) * bo),
+            ClampResponse(p * P - (220.0 / 1403.0) * ao - (6300.0 / 1403.0) * bo)};
+}
+
+// FL R' = ((2v - 2) / (41 - v))^(1/0.73) for v >= 1, mirrored below.
+template <class L>
+inline L Expanded(const L& v) {
+    const auto high = v >= 1.0;
+    const L base = Select(high, 2.0 * v - 2.0, 2.0 - 2.0 * v) / Select(high, 41.0 - v, 39.0 + v);
+    const L t = PowPositive(base, kExpansionExp);
+    return Select(high, t, -t);
+}
+
+template <class L>
+inline Triple<L> Inverse(const TViewingConditions& vc, const Triple<L>& Jab) {
+    const L a = Jab[1], b = Jab[2];
+    const L j = Max(Jab[0] / 100.0, 0.0001);                                    // 1
+    const L h = fastmath::HueDegrees(a, b);                                     // 2
+    const L C = Sqrt(a * a + b * b);
+    const L e = Eccentricity(h);
+    L AByNbb, s;
+    AchromaticAndSaturation(vc, j, C, AByNbb, s);                               // 3, 4
+    const L P = AByNbb + 3.05;                                                  // 5
+    const L f = vc.InverseF * e;
+    L ao, bo;
+    OpponentSignals(a, b, C, s, P, f, ao, bo);                                  // 6, 7
+    const Triple<L> pa = CompressedResponses(P, ao, bo);                        // 8
+    const Triple<L> expanded = {Expanded(pa[0]), Expanded(pa[1]), Expanded(pa[2])};  // 9
+    return Apply(vc.InverseMatrix, expanded, vc.InverseOffset);                 // 10-13
+}
 
 }  // namespace
 
@@ -255,10 +304,10 @@ void InitViewingConditions(TViewingConditions& VC, int32_t Surround, const TTrip
     // 4.-7. Adaptation of the white.
     VC.WhiteRGB = Multiply(kM, white);
     VC.D = VC.F - VC.F / (1 + 2 * std::pow(LA, 0.25) + LA * LA / 300);
+    TTriple adaptation;
     for (int i = 0; i < 3; ++i) {
-        VC.Adaptation[i] = VC.D / VC.WhiteRGB[i] + 1 - VC.D;
-        VC.AdaptationInv[i] = 1 / VC.Adaptation[i];
-        VC.WhiteRGBc[i] = VC.Adaptation[i] * VC.WhiteRGB[i];
+        adaptation[i] = VC.D / VC.WhiteRGB[i] + 1 - VC.D;
+        VC.WhiteRGBc[i] = adaptation[i] * VC.WhiteRGB[i];
     }
     VC.WhiteRGBp = Multiply(kHMInv, VC.WhiteRGBc);
 
@@ -272,16 +321,36 @@ void InitViewingConditions(TViewingConditions& VC, int32_t Surround, const TTrip
     VC.Ncb = VC.Nbb;
     VC.Z = 1 + std::sqrt(VC.N);
 
-    // 12.-13. Compressed white (40 t / (t + 2) + 1, through the forward
-    // model's own steps so that the white gives J = 100 exactly).
-    VC.WhiteRGBa = CompressResponses(VC, VC.WhiteRGBp);
-    VC.Aw = AchromaticResponse(VC, VC.WhiteRGBa);
+    // Forward steps 1-4 as one affine map to FL (R', G', B'), and the
+    // inverse steps 10-13 as the way back.
+    Matrix3 toResponses{}, fromResponses{};  // H M^-1 diag(adaptation) M and its inverse
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) {
+                toResponses[3 * i + j] += kHMInv[3 * i + k] * adaptation[k] * kM[3 * k + j];
+                fromResponses[3 * i + j] += kMInv[3 * i + k] / adaptation[k] * kHMInvInv[3 * k + j];
+            }
+    Matrix3 whiteMatrix{};
+    for (int i = 0; i < 9; ++i) {
+        whiteMatrix[i] = VC.FL * toResponses[i];
+        VC.ForwardMatrix[i] = (VC.FL * VC.FlareScale) * toResponses[i];
+        VC.InverseMatrix[i] = (VC.FlareScaleInv / VC.FL) * fromResponses[i];
+    }
+    const TTriple flareResponses = Multiply(toResponses, VC.FlareXYZ);
+    for (int i = 0; i < 3; ++i) {
+        VC.ForwardOffset[i] = VC.FL * flareResponses[i];
+        VC.InverseOffset[i] = -VC.FlareXYZ[i] * VC.FlareScaleInv;
+    }
 
-    VC.FLInv = 1 / VC.FL;
+    // 12.-13. Compressed white (40 t / (t + 2) + 1), through the forward
+    // model's own steps so that without flare the white gives J = 100 exactly.
+    VC.WhiteRGBa = CompressResponses(Apply(whiteMatrix, white, TTriple{}));
+    VC.AwSum = AchromaticSum(VC.WhiteRGBa);
+    VC.Aw = VC.AwSum * VC.Nbb;
+
     VC.LightnessExp = VC.C * VC.Z;
     VC.LightnessExpInv = 1 / VC.LightnessExp;
     VC.ChromaJExp = 0.945 * VC.N;
-    VC.NbbInv = 1 / VC.Nbb;
     VC.ChromaScale = 0.7487 * VC.ChromaFactor;
     VC.LogChromaScale = std::log(VC.ChromaScale);
     VC.ChromaQExp = VC.LightnessExp * VC.ChromaJExp;
@@ -289,41 +358,62 @@ void InitViewingConditions(TViewingConditions& VC, int32_t Surround, const TTrip
     VC.InverseF = kInverseF * VC.Nc * VC.Ncb;
 }
 
-TTriple CAM97sForward(const TViewingConditions& VC, TTriple XYZ) {
-    XYZ = AddFlare(VC, XYZ);                                                  // 1
-    const TTriple rgbc = Adapt(VC, Multiply(kM, XYZ));                        // 2, 3
-    const TTriple pa = CompressResponses(VC, Multiply(kHMInv, rgbc));         // 4, 5
-    const double a = pa[0] - (12.0 / 11.0) * pa[1] + (1.0 / 11.0) * pa[2];    // 6
-    const double b = (pa[0] + pa[1] - 2 * pa[2]) * (1.0 / 9.0);
-    const double e = HueEccentricity(fastmath::HueDegrees(a, b));             // 7
-    const double ab = std::sqrt(a * a + b * b);
-    const double q = AchromaticResponse(VC, pa) / VC.Aw;                     // 8
-    const double S = SaturationDenominator(pa, XYZ);                          // 9
-    // The divisions by S and |ab| do not wait for the hue.
-    const double s = e * (VC.SaturationScale * ab / S);                       // 10
-    const double abInv = 1 / ab;
-    double j, C;
-    LightnessAndChroma(VC, q, s, j, C);                                       // 8, 11
-    if (ab <= 1e-10) return {100 * j, 0, 0};                                  // 12
-    const double toChroma = C * abInv;
-    return {100 * j, toChroma * a, toChroma * b};
+TTriple CAM97sForward(const TViewingConditions& VC, TTriple XYZ) { return Forward(VC, XYZ); }
+
+TTriple CAM97sInverse(const TViewingConditions& VC, const TTriple& Jab) { return Inverse(VC, Jab); }
+
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+
+using fastmath::Vec4;
+
+// Colours c[0..3] as three vectors: X of each, Y of each, Z of each.
+__attribute__((target("avx2,fma"))) inline Triple<Vec4> Load4(const TTriple* c) {
+    return {_mm256_set_pd(c[3][0], c[2][0], c[1][0], c[0][0]),
+            _mm256_set_pd(c[3][1], c[2][1], c[1][1], c[0][1]),
+            _mm256_set_pd(c[3][2], c[2][2], c[1][2], c[0][2])};
 }
 
-TTriple CAM97sInverse(const TViewingConditions& VC, const TTriple& Jab) {
-    const double a = Jab[1], b = Jab[2];
-    const double j = std::max(Jab[0] / 100, 0.0001);                          // 1
-    const double h = fastmath::HueDegrees(a, b);                              // 2
-    const double C = std::sqrt(a * a + b * b);
-    const double e = HueEccentricity(h);
-    double A, s;
-    AchromaticAndSaturation(VC, j, C, A, s);                                  // 3, 4
-    const double P = A * VC.NbbInv + 3.05;                                    // 5
-    const double f = VC.InverseF * e;
-    double ao = 0, bo = 0;
-    OpponentSignals(a, b, C, s, P, f, ao, bo);                                // 6, 7
-    const TTriple pa = CompressedResponses(P, ao, bo);                        // 8
-    const TTriple rgbc = Multiply(kHMInvInv, ExpandResponses(VC, pa));        // 9, 10
-    return RemoveFlare(VC, Multiply(kMInv, Unadapt(VC, rgbc)));               // 11-13
+__attribute__((target("avx2,fma"))) inline void Store4(const Triple<Vec4>& v, TTriple* c, size_t count) {
+    alignas(32) double lanes[3][4];
+    for (int k = 0; k < 3; ++k) _mm256_store_pd(lanes[k], v[k].v);
+    for (size_t i = 0; i < count; ++i) c[i] = {lanes[0][i], lanes[1][i], lanes[2][i]};
+}
+
+// Four colours per step; a last group of fewer is padded with zeros. Every
+// step of the model is inlined here, so all of it is compiled for AVX2.
+template <bool kForward>
+__attribute__((target("avx2,fma"), flatten)) void BatchAvx2(const TViewingConditions& vc, const TTriple* in,
+                                                             TTriple* out, size_t n) {
+    auto model = [&](const Triple<Vec4>& x) { return kForward ? Forward(vc, x) : Inverse(vc, x); };
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) Store4(model(Load4(in + i)), out + i, 4);
+    if (i < n) {
+        TTriple rest[4] = {};
+        std::copy(in + i, in + n, rest);
+        Store4(model(Load4(rest)), out + i, n - i);
+    }
+}
+
+bool HasAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
+
+}  // namespace
+#else
+namespace {
+bool HasAvx2() { return false; }
+template <bool kForward>
+void BatchAvx2(const TViewingConditions&, const TTriple*, TTriple*, size_t) {}
+}  // namespace
+#endif
+
+void CAM97sForwardBatch(const TViewingConditions& VC, const TTriple* XYZ, TTriple* Jab, size_t n) {
+    if (HasAvx2()) return BatchAvx2<true>(VC, XYZ, Jab, n);
+    for (size_t i = 0; i < n; ++i) Jab[i] = CAM97sForward(VC, XYZ[i]);
+}
+
+void CAM97sInverseBatch(const TViewingConditions& VC, const TTriple* Jab, TTriple* XYZ, size_t n) {
+    if (HasAvx2()) return BatchAvx2<false>(VC, Jab, XYZ, n);
+    for (size_t i = 0; i < n; ++i) XYZ[i] = CAM97sInverse(VC, Jab[i]);
 }
 
 void InitCIECAM97Defaults() {

@@ -4,6 +4,7 @@
 // about 1 and an analytic inverse. Tristimulus values are relative (Yw = 1).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace zk350 {
@@ -40,13 +41,18 @@ struct TViewingConditions {
     double Aw = 0;
 
     // Further per-condition factors of the per-colour steps.
-    TTriple Adaptation{};      // D / Rw + 1 - D per channel
-    TTriple AdaptationInv{};   // its reciprocal
-    double FLInv = 0;          // 1 / FL
+    // Forward steps 1-4 as one affine map: FL (R', G', B') = ForwardMatrix
+    // (X, Y, Z) + ForwardOffset, the flare, M, the adaptation, H M^-1 and FL
+    // folded together; the inverse steps 10-13 likewise from the expanded
+    // FL (R', G', B').
+    std::array<double, 9> ForwardMatrix{};
+    TTriple ForwardOffset{};
+    std::array<double, 9> InverseMatrix{};
+    TTriple InverseOffset{};
+    double AwSum = 0;          // Aw / Nbb, the white's sum of compressed responses
     double LightnessExp = 0;   // c z
     double LightnessExpInv = 0;  // 1 / (c z)
     double ChromaJExp = 0;     // 0.945 n
-    double NbbInv = 0;         // 1 / Nbb
     double ChromaScale = 0;    // 0.7487 x ChromaFactor
     double LogChromaScale = 0; // its logarithm
     double ChromaQExp = 0;     // c z x 0.945 n
@@ -79,6 +85,12 @@ double HueEccentricity(double h);
 TTriple CAM97sForward(const TViewingConditions& VC, TTriple XYZ);
 // J, a, b -> X, Y, Z.
 TTriple CAM97sInverse(const TViewingConditions& VC, const TTriple& Jab);
+
+// The same for n colours at a time, several per vector where the processor
+// has AVX2 and FMA (results then differ from the single-colour functions'
+// by rounding only), else one by one. In and Out may be the same array.
+void CAM97sForwardBatch(const TViewingConditions& VC, const TTriple* XYZ, TTriple* Jab, size_t n);
+void CAM97sInverseBatch(const TViewingConditions& VC, const TTriple* Jab, TTriple* XYZ, size_t n);
 
 // The unit's start-up step: all three conditions D50, Yb 0.2, LA 33, no flare.
 void InitCIECAM97Defaults();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "Drivers/Gamut/CIECAM97.h"
 #include "Drivers/Gamut/COLOR_CONVERSIONS.h"
@@ -190,6 +192,61 @@ TEST(CIECAM97, UnusableWhitesGetStandIns) {
             EXPECT_TRUE(std::isfinite(jab[i])) << c.what;
             EXPECT_NEAR(xyz[i], (TTriple{0.3, 0.4, 0.2})[i], 1e-12) << c.what;
         }
+    }
+}
+
+// The batch road converts several colours per vector: it must give the
+// single-colour results to rounding, NaN where they give NaN, over a dense
+// sample and the inputs the model guards against; a last group of fewer
+// than four colours and conversion in place included.
+TEST(CIECAM97, BatchAgreesWithOneColourAtATime) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    std::vector<TTriple> xyz;
+    for (int r = 0; r <= 255; r += 15)
+        for (int g = 0; g <= 255; g += 15)
+            for (int b = 0; b <= 255; b += 15) {
+                double X, Y, Z;
+                RGBToXYZ(r, g, b, X, Y, Z);
+                xyz.push_back({X, Y, Z});
+            }
+    const TTriple oddXYZ[] = {{0, 0, 0},        {-0.1, 0.2, 0.3},   {-1, -1, -1},     {kNaN, 0.5, 0.5},
+                              {0.5, kInf, 0.5}, {1e-310, 0, 1e-310}, {1e300, 1, 1},   {2, 2, 2},
+                              {0.3, 0.3, -0.3}};
+    xyz.insert(xyz.end(), std::begin(oddXYZ), std::end(oddXYZ));
+    const TTriple oddJab[] = {{0, 0, 0},         {-5, 3, -2},       {50, 0, 0},      {50, 1e-11, -1e-11},
+                              {50, -1e-11, 0},   {kNaN, 1, 1},      {50, kNaN, 1},   {50, 1, kInf},
+                              {100, 200, -300},  {150, -80, 60},    {1e-300, 0, 5},  {20, -0.0, -7}};
+
+    TViewingConditions dark;
+    InitViewingConditions(dark, 1, kD50, 0.0, 10, 0, 0.02, kWhite);
+    const TViewingConditions conditions[] = {Condition(0.0), Condition(0.01), dark};
+    // To rounding on the scale of the colour (J runs to 100): a and b of
+    // dark colours and near greys come from differences of responses near 1
+    // and carry their rounding, relative to themselves.
+    auto expectClose = [](const TTriple& batch, const TTriple& single, const char* what, size_t i) {
+        double size = 100;
+        for (double v : single)
+            if (std::isfinite(v)) size = std::max(size, std::fabs(v));
+        for (int c = 0; c < 3; ++c) {
+            if (std::isnan(single[c])) {
+                EXPECT_TRUE(std::isnan(batch[c])) << what << " colour " << i << " component " << c;
+            } else {
+                EXPECT_NEAR(batch[c], single[c], 1e-14 * size)
+                    << what << " colour " << i << " component " << c;
+            }
+        }
+    };
+    for (const TViewingConditions& vc : conditions) {
+        std::vector<TTriple> jab(xyz.size());
+        CAM97sForwardBatch(vc, xyz.data(), jab.data(), xyz.size());
+        for (size_t i = 0; i < xyz.size(); ++i) expectClose(jab[i], CAM97sForward(vc, xyz[i]), "forward", i);
+
+        jab.insert(jab.end(), std::begin(oddJab), std::end(oddJab));
+        ASSERT_NE(jab.size() % 4, 0u);
+        std::vector<TTriple> back = jab;
+        CAM97sInverseBatch(vc, back.data(), back.data(), back.size());
+        for (size_t i = 0; i < jab.size(); ++i) expectClose(back[i], CAM97sInverse(vc, jab[i]), "inverse", i);
     }
 }
 
