@@ -50,6 +50,27 @@ struct GridSteps {
 };
 const GridSteps kGrid;
 
+// Which of the three amounts each ink takes for each mode byte: 0 none, 1 to
+// 3 for V1 to V3.
+struct ModeRoutes {
+    std::array<std::array<uint8_t, InkCount>, 128> From{};
+    ModeRoutes() {
+        From[0][InkC] = 1, From[0][InkM] = 2, From[0][InkY] = 3;
+        for (int32_t mode = 2; mode < 127; ++mode) {
+            int32_t k, c, m, y, o, g, r, b;
+            DecodeInkCombination(1, 2, 3, mode, k, c, m, y, o, g, r, b);
+            const int32_t from[InkCount] = {k, c, m, y, o, g, r, b};
+            for (int32_t ink = 0; ink < InkCount; ++ink)
+                From[mode][ink] = static_cast<uint8_t>(from[ink]);
+        }
+    }
+};
+
+const ModeRoutes& Routes() {
+    static const ModeRoutes routes;
+    return routes;
+}
+
 // The ink-coded separation of SeparatePixel, with everything that depends on
 // one value only taken from tables: per black amount k its generation and fold
 // (the folded cyan, magenta and yellow of every amount, the black left and
@@ -103,6 +124,19 @@ public:
             LimitLeft[k] = limit - black;
             StoredBlack[k] = Stored[InkK][std::clamp(black, 0, 255)];
         }
+        // Without black every ink is a function of its own amount, as long as
+        // the limit cannot act on the mode's largest sum.
+        for (int32_t i = 0; i < 3; ++i)
+            for (int32_t v = 0; v < 256; ++v)
+                Direct[InkC + i][v] = Stored[InkC + i][Fold[i][0][v]];
+        for (int32_t mode = 0; mode < 127; ++mode) {
+            const auto& route = Routes().From[mode];
+            int32_t most = 0;
+            for (int32_t i = 0; i < 3; ++i)
+                most += route[InkC + i] ? *std::max_element(Fold[i][0], Fold[i][0] + 256) : Fold[i][0][0];
+            most += (route[InkO] ? 255 : 0) + (route[InkG] ? 255 : 0);
+            Unlimited[mode] = mode != 1 && !route[InkK] && most <= LimitLeft[0];
+        }
         built_ = true;
     }
 
@@ -111,6 +145,8 @@ public:
     uint8_t StoredBlack[256] = {};      // stored value of the black left, by k
     uint8_t Stored[InkCount][256] = {}; // stored value of an amount, by ink
     std::array<uint64_t, 5 * 255 + 1> Reciprocal{};
+    uint8_t Direct[InkCount][256] = {};  // C, M, Y: stored value of an amount without black
+    std::array<bool, 128> Unlimited{};   // modes without black that the limit never reaches
 
 private:
     // b and r of ApplyBlackGeneration for a black amount k.
@@ -125,22 +161,6 @@ private:
     TGcrSettings gcr_{};
     TInkCurves curves_{};
     TBlackGenTables blackGen_{};
-};
-
-// Which of the three amounts each ink takes for each mode byte: 0 none, 1 to
-// 3 for V1 to V3.
-struct ModeRoutes {
-    std::array<std::array<uint8_t, InkCount>, 128> From{};
-    ModeRoutes() {
-        From[0][InkC] = 1, From[0][InkM] = 2, From[0][InkY] = 3;
-        for (int32_t mode = 2; mode < 127; ++mode) {
-            int32_t k, c, m, y, o, g, r, b;
-            DecodeInkCombination(1, 2, 3, mode, k, c, m, y, o, g, r, b);
-            const int32_t from[InkCount] = {k, c, m, y, o, g, r, b};
-            for (int32_t ink = 0; ink < InkCount; ++ink)
-                From[mode][ink] = static_cast<uint8_t>(from[ink]);
-        }
-    }
 };
 
 // Pixels of one mode byte are separated in chunks of this many, an ink that
@@ -222,25 +242,48 @@ int32_t RunEnd(const uint8_t* modes, int32_t p, int32_t n) {
     return end;
 }
 
+// Pixels p..end-1 where every ink row is a table of one amount: tables[j]
+// maps the amount from[j] (none: a zero amount) to ink row j.
+template <int32_t Rows>
+void MapRun(const uint8_t* const tables[InkCount], const uint8_t* const from[InkCount], int32_t p,
+            int32_t end) {
+    for (int32_t j = 0; j < Rows; ++j) {
+        uint8_t* __restrict row = InkRows[j].get();
+        const uint8_t* __restrict table = tables[j];
+        if (const uint8_t* __restrict amount = from[j]) {
+            for (int32_t x = p; x < end; ++x) row[x] = table[amount[x]];
+        } else {
+            std::memset(row + p, table[0], static_cast<size_t>(end - p));
+        }
+    }
+}
+
 template <int32_t Rows>
 void SeparateInkCodedRows(const TInkCodedSeparator& s, const uint8_t* b1, const uint8_t* b2,
                           const uint8_t* b3, const uint8_t* modes, int32_t n) {
-    static const ModeRoutes routes;
     const uint8_t* const amounts[3] = {b1, b2, b3};
     for (int32_t p = 0; p < n;) {
         const int32_t mode = modes[p] & 127;
         const int32_t end = RunEnd(modes, p, n);
         // Everything before the reserved selector stays written.
         if (mode == 127) throw std::runtime_error("z=63, Spot Color?");
+        const auto& route = Routes().From[mode];
         if (mode == 1) {
             // Black alone, without generation or limit.
-            const uint8_t* black = s.Stored[InkK];
-            uint8_t* row = InkRows[InkK].get();
-            for (int32_t x = p; x < end; ++x) row[x] = black[b1[x]];
-            for (int32_t j = 1; j < Rows; ++j)
-                std::memset(InkRows[j].get() + p, s.Stored[j][0], static_cast<size_t>(end - p));
+            const uint8_t* tables[InkCount];
+            for (int32_t ink = 0; ink < InkCount; ++ink) tables[ink] = s.Stored[ink];
+            const uint8_t* from[InkCount] = {b1};
+            MapRun<Rows>(tables, from, p, end);
+        } else if (s.Unlimited[mode]) {
+            const uint8_t* const tables[InkCount] = {s.StoredBlack,    s.Direct[InkC],
+                                                     s.Direct[InkM],   s.Direct[InkY],
+                                                     s.Stored[InkO],   s.Stored[InkG],
+                                                     s.Stored[InkR],   s.Stored[InkB]};
+            const uint8_t* from[InkCount];
+            for (int32_t ink = 0; ink < InkCount; ++ink)
+                from[ink] = route[ink] ? amounts[route[ink] - 1] : nullptr;
+            MapRun<Rows>(tables, from, p, end);
         } else {
-            const auto& route = routes.From[mode];
             const TSeparateRun loop = kRunLoops[Rows >= 6][(route[InkK] ? 1 : 0) |
                                                            (route[InkO] ? 2 : 0) |
                                                            (route[InkG] ? 4 : 0)];
