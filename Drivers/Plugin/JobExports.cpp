@@ -110,14 +110,14 @@ bool PrintEngineErrorFlag() { return PrintEngine && PrintEngine->ErrorFlag; }
 void SendRowToEngine() {
     if (!PrintEngine || !PrintEngine->Planes) throw std::runtime_error("No print job is prepared");
     TPlaneBuffers& planes = *PrintEngine->Planes;
-    PrintEngine->ClearPlaneBuffers();
     uint8_t* rows[kMaxPlanes] = {};
     int32_t count = 0;
     for (; count < planes.ChannelCount && count < kMaxPlanes; ++count) {
         if (planes.PlaneRows[count].size() < static_cast<size_t>(planes.Width)) break;
         rows[count] = planes.PlaneRows[count].data();
     }
-    ScaleRowsIntoPlanes(rows, count, planes.Width);
+    // Planes the ink rows fill whole need no clearing first.
+    PrintEngine->ClearPlaneBuffers(ScaleRowsIntoPlanes(rows, count, planes.Width));
 }
 
 std::string QueuePrinterName() {

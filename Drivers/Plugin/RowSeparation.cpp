@@ -1,10 +1,16 @@
 #include "Drivers/Plugin/RowSeparation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "Drivers/Gamut/InkPipeline.h"
 #include "Drivers/Gamut/uBlackgen.h"
@@ -44,14 +50,45 @@ struct GridSteps {
 };
 const GridSteps kGrid;
 
+// Which of the three amounts each ink takes for each mode byte: 0 none, 1 to
+// 3 for V1 to V3.
+struct ModeRoutes {
+    std::array<std::array<uint8_t, InkCount>, 128> From{};
+    ModeRoutes() {
+        From[0][InkC] = 1, From[0][InkM] = 2, From[0][InkY] = 3;
+        for (int32_t mode = 2; mode < 127; ++mode) {
+            int32_t k, c, m, y, o, g, r, b;
+            DecodeInkCombination(1, 2, 3, mode, k, c, m, y, o, g, r, b);
+            const int32_t from[InkCount] = {k, c, m, y, o, g, r, b};
+            for (int32_t ink = 0; ink < InkCount; ++ink)
+                From[mode][ink] = static_cast<uint8_t>(from[ink]);
+        }
+    }
+};
+
+const ModeRoutes& Routes() {
+    static const ModeRoutes routes;
+    return routes;
+}
+
 // The ink-coded separation of SeparatePixel, with everything that depends on
-// one value only taken from tables: black generation per black amount, the fold
-// per folded black, the final inversion and tone curve per ink. The tables are
-// made with the pipeline's own functions and rebuilt whenever the working
-// record or the profile tables change, so every pixel gets exactly what
-// SeparatePixel gives it.
+// one value only taken from tables: per black amount k its generation and fold
+// (the folded cyan, magenta and yellow of every amount, the black left and
+// what the ink limit leaves beside it), and per ink the final inversion and
+// tone curve. The tables are made with the pipeline's own functions and
+// rebuilt whenever the working record or the profile tables change, so every
+// pixel gets exactly what SeparatePixel gives it.
 class TInkCodedSeparator {
 public:
+    TInkCodedSeparator() {
+        // Ceilings of 2^32 / d: (v * q * Reciprocal[d]) >> 32 is v * q div d
+        // exactly for v * q below 2^19 and d up to 1275 (the error stays
+        // below 2^-13, under the 1/d that a quotient step needs).
+        Reciprocal[0] = 0;
+        for (uint64_t d = 1; d < Reciprocal.size(); ++d)
+            Reciprocal[d] = ((uint64_t{1} << 32) + d - 1) / d;
+    }
+
     void Prepare() {
         const bool same = std::memcmp(&gcr_, &CurrentGcr, sizeof gcr_) == 0 &&
                           curves_.Curve == InkCurves.Curve &&
@@ -61,66 +98,57 @@ public:
         gcr_ = CurrentGcr;
         curves_ = InkCurves;
         blackGen_ = BlackGenTables;
-        foldBuilt_.fill(false);
-        for (int32_t k = 0; k < 256; ++k) {
-            // Black generation splits k into b, folded into C, M and Y, and r.
-            int32_t b = 0, r = 0;
-            BlackSplit(k, b, r);
-            foldOf_[k] = &FoldFor(b);
-            black_[k] = std::min(r + foldOf_[k]->K, 255);
-        }
-        limit_ = EffectiveInkLimit();
         for (int32_t ink = 0; ink < InkCount; ++ink)
             for (int32_t v = 0; v < 256; ++v) {
                 int32_t t[InkCount];
                 for (int32_t& x : t) x = 255;
                 t[ink] = 255 - v;
                 ApplyCurves(t[InkC], t[InkM], t[InkY], t[InkK], t[InkO], t[InkG], t[InkR], t[InkB]);
-                stored_[ink][v] = static_cast<uint8_t>(t[ink]);
+                Stored[ink][v] = static_cast<uint8_t>(t[ink]);
             }
+        const int32_t limit = EffectiveInkLimit();
+        for (int32_t k = 0; k < 256; ++k) {
+            // Black generation splits k into b, folded into C, M and Y, and r.
+            int32_t b = 0, r = 0;
+            BlackSplit(k, b, r);
+            int32_t folded = b;
+            for (int32_t v = 0; v < 256; ++v) {
+                int32_t c = v, m = v, y = v;
+                folded = b;
+                FoldBlack(c, m, y, folded);
+                Fold[0][k][v] = static_cast<uint8_t>(c);
+                Fold[1][k][v] = static_cast<uint8_t>(m);
+                Fold[2][k][v] = static_cast<uint8_t>(y);
+            }
+            const int32_t black = std::min(r + folded, 255);
+            LimitLeft[k] = limit - black;
+            StoredBlack[k] = Stored[InkK][std::clamp(black, 0, 255)];
+        }
+        // Without black every ink is a function of its own amount, as long as
+        // the limit cannot act on the mode's largest sum.
+        for (int32_t i = 0; i < 3; ++i)
+            for (int32_t v = 0; v < 256; ++v)
+                Direct[InkC + i][v] = Stored[InkC + i][Fold[i][0][v]];
+        for (int32_t mode = 0; mode < 127; ++mode) {
+            const auto& route = Routes().From[mode];
+            int32_t most = 0;
+            for (int32_t i = 0; i < 3; ++i)
+                most += route[InkC + i] ? *std::max_element(Fold[i][0], Fold[i][0] + 256) : Fold[i][0][0];
+            most += (route[InkO] ? 255 : 0) + (route[InkG] ? 255 : 0);
+            Unlimited[mode] = mode != 1 && !route[InkK] && most <= LimitLeft[0];
+        }
         built_ = true;
     }
 
-    // Amounts to stored values, as SeparatePixel does for modes other than 1.
-    void Finish(int32_t k, int32_t c, int32_t m, int32_t y, int32_t o, int32_t g, int32_t r,
-                int32_t b, uint8_t out[InkCount]) {
-        const Fold& f = *foldOf_[k];
-        c = f.C[c], m = f.M[m], y = f.Y[y];
-        const int32_t black = black_[k];
-        const int32_t limit = limit_ - black;
-        const int32_t sum = c + m + y + o + g;
-        if (limit < sum) {
-            if (limit <= 0 || sum <= 0) {
-                c = m = y = o = g = 0;
-            } else {
-                c = c * limit / sum;
-                m = m * limit / sum;
-                y = y * limit / sum;
-                o = o * limit / sum;
-                g = g * limit / sum;
-            }
-        }
-        out[InkK] = stored_[InkK][std::clamp(black, 0, 255)];
-        out[InkC] = stored_[InkC][c];
-        out[InkM] = stored_[InkM][m];
-        out[InkY] = stored_[InkY][y];
-        out[InkO] = stored_[InkO][o];
-        out[InkG] = stored_[InkG][g];
-        out[InkR] = stored_[InkR][r];
-        out[InkB] = stored_[InkB][b];
-    }
-
-    void BlackOnly(int32_t amount, uint8_t out[InkCount]) {
-        for (int32_t ink = 0; ink < InkCount; ++ink) out[ink] = stored_[ink][0];
-        out[InkK] = stored_[InkK][amount];
-    }
+    uint8_t Fold[3][256][256] = {};     // C, M, Y after generation and fold, by k and amount
+    int32_t LimitLeft[256] = {};        // ink limit less the black left, by k
+    uint8_t StoredBlack[256] = {};      // stored value of the black left, by k
+    uint8_t Stored[InkCount][256] = {}; // stored value of an amount, by ink
+    std::array<uint64_t, 5 * 255 + 1> Reciprocal{};
+    uint8_t Direct[InkCount][256] = {};  // C, M, Y: stored value of an amount without black
+    std::array<bool, 128> Unlimited{};   // modes without black that the limit never reaches
 
 private:
-    struct Fold {
-        uint8_t C[256], M[256], Y[256];
-        int32_t K;
-    };
-
     // b and r of ApplyBlackGeneration for a black amount k.
     static void BlackSplit(int32_t k, int32_t& b, int32_t& r) {
         const double g = GcrCurve((255.0 - k) / 255.0);
@@ -129,97 +157,187 @@ private:
         if (b < 255) r = (r * 255) / (255 - b);
     }
 
-    const Fold& FoldFor(int32_t b) {
-        // A black beyond 0..255 (a corrupt curve) folds to nothing, as FoldBlack does.
-        if (b < 0 || b > 255) {
-            const bool folds = blackGen_.Present[CR_TO_L];
-            for (int32_t v = 0; v < 256; ++v)
-                unusual_.C[v] = unusual_.M[v] = unusual_.Y[v] = folds ? 0 : static_cast<uint8_t>(v);
-            unusual_.K = folds ? 0 : b;
-            return unusual_;
-        }
-        if (!foldBuilt_[b]) {
-            Fold& f = folds_[b];
-            for (int32_t v = 0; v < 256; ++v) {
-                int32_t c = v, m = v, y = v, k = b;
-                FoldBlack(c, m, y, k);
-                f.C[v] = static_cast<uint8_t>(c);
-                f.M[v] = static_cast<uint8_t>(m);
-                f.Y[v] = static_cast<uint8_t>(y);
-                f.K = k;
-            }
-            foldBuilt_[b] = true;
-        }
-        return folds_[b];
-    }
-
     bool built_ = false;
     TGcrSettings gcr_{};
     TInkCurves curves_{};
     TBlackGenTables blackGen_{};
-    int32_t limit_ = 1020;
-    const Fold* foldOf_[256] = {};
-    int32_t black_[256] = {};  // the black amount left after generation and fold
-    std::array<bool, 256> foldBuilt_{};
-    std::array<Fold, 256> folds_{};
-    Fold unusual_{};
-    uint8_t stored_[InkCount][256] = {};
 };
 
-// Which of the three amounts each ink takes for each mode byte, as one byte
-// shift per ink (8, 16 or 24 to pick V1, V2 or V3 from a packed word; 0 picks
-// nothing).
-struct ModeRoutes {
-    std::array<std::array<uint8_t, InkCount>, 128> Shift{};
-    ModeRoutes() {
-        Shift[0][InkC] = 8, Shift[0][InkM] = 16, Shift[0][InkY] = 24;
-        for (int32_t mode = 2; mode < 127; ++mode) {
-            int32_t k, c, m, y, o, g, r, b;
-            DecodeInkCombination(1, 2, 3, mode, k, c, m, y, o, g, r, b);
-            const int32_t from[InkCount] = {k, c, m, y, o, g, r, b};
-            for (int32_t ink = 0; ink < InkCount; ++ink)
-                Shift[mode][ink] = static_cast<uint8_t>(8 * from[ink]);
+// Pixels of one mode byte are separated in chunks of this many, an ink that
+// takes no amount reading zeros.
+constexpr int32_t kChunk = 4096;
+const uint8_t kNoAmounts[kChunk] = {};
+
+// Pixels 0..n-1 of one run of mode bytes other than 1 and 127, written to
+// Rows ink rows; `from` holds the amounts of each ink.
+// Pixels 0..n-1 of one run of a mode byte other than 1 and 127; `from` holds
+// the amounts of each ink. HasK, HasO, HasG: whether black, orange and green
+// take an amount in this mode (without one they are the same all along the
+// run); WithOG: whether there are orange and green rows.
+template <bool HasK, bool HasO, bool HasG, bool WithOG>
+void SeparateRun(const TInkCodedSeparator& s, const uint8_t* const from[InkCount],
+                 uint8_t* const rows[kMaxInkRows], int32_t n) {
+    // Every pointer in a local of its own: the byte stores could otherwise
+    // alias them and force reloads.
+    const uint8_t *__restrict fK = from[InkK], *__restrict fC = from[InkC],
+                  *__restrict fM = from[InkM], *__restrict fY = from[InkY],
+                  *__restrict fO = from[InkO], *__restrict fG = from[InkG];
+    uint8_t *__restrict rK = rows[InkK], *__restrict rC = rows[InkC], *__restrict rM = rows[InkM],
+            *__restrict rY = rows[InkY], *__restrict rO = rows[InkO], *__restrict rG = rows[InkG];
+    if constexpr (!HasK) std::memset(rK, s.StoredBlack[0], static_cast<size_t>(n));
+    if constexpr (WithOG && !HasO) std::memset(rO, s.Stored[InkO][0], static_cast<size_t>(n));
+    if constexpr (WithOG && !HasG) std::memset(rG, s.Stored[InkG][0], static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t k = HasK ? fK[i] : 0;
+        uint32_t c = s.Fold[0][k][fC[i]], m = s.Fold[1][k][fM[i]], y = s.Fold[2][k][fY[i]];
+        uint32_t o = HasO ? fO[i] : 0, g = HasG ? fG[i] : 0;
+        const uint32_t sum = c + m + y + o + g;
+        const int32_t left = s.LimitLeft[k];
+        if (static_cast<int64_t>(sum) > left) {
+            // Over the ink limit: every colour amount times the limit div
+            // the sum, none at all when the black takes it whole.
+            const uint64_t scale = (left <= 0 ? 0 : static_cast<uint32_t>(left)) * s.Reciprocal[sum];
+            c = static_cast<uint32_t>((c * scale) >> 32);
+            m = static_cast<uint32_t>((m * scale) >> 32);
+            y = static_cast<uint32_t>((y * scale) >> 32);
+            o = static_cast<uint32_t>((o * scale) >> 32);
+            g = static_cast<uint32_t>((g * scale) >> 32);
+        }
+        if constexpr (HasK) rK[i] = s.StoredBlack[k];
+        rC[i] = s.Stored[InkC][c];
+        rM[i] = s.Stored[InkM][m];
+        rY[i] = s.Stored[InkY][y];
+        if constexpr (WithOG && HasO) rO[i] = s.Stored[InkO][o];
+        if constexpr (WithOG && HasG) rG[i] = s.Stored[InkG][g];
+    }
+}
+
+using TSeparateRun = void (*)(const TInkCodedSeparator&, const uint8_t* const[InkCount],
+                              uint8_t* const[kMaxInkRows], int32_t);
+
+// The run loop for each combination of HasK, HasO, HasG (bits 0 to 2), without
+// and with orange and green rows.
+template <bool WithOG, size_t... Flags>
+constexpr std::array<TSeparateRun, 8> RunLoops(std::index_sequence<Flags...>) {
+    return {&SeparateRun<(Flags & 1) != 0, (Flags & 2) != 0, (Flags & 4) != 0, WithOG>...};
+}
+constexpr std::array<std::array<TSeparateRun, 8>, 2> kRunLoops = {
+    RunLoops<false>(std::make_index_sequence<8>{}), RunLoops<true>(std::make_index_sequence<8>{})};
+
+// The end of the run of mode bytes equal to modes[p] but for bit 7, eight at a time.
+int32_t RunEnd(const uint8_t* modes, int32_t p, int32_t n) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t pattern = (modes[p] & 127) * 0x0101010101010101ull;
+    int32_t end = p + 1;
+    for (; end + 8 <= n; end += 8) {
+        uint64_t word;
+        std::memcpy(&word, modes + end, 8);
+        if (const uint64_t differ = (word ^ pattern) & kLow7) {
+            // The lowest differing byte in memory order (little-endian).
+            return end + std::countr_zero(differ) / 8;
         }
     }
-};
+    while (end < n && ((modes[end] ^ modes[p]) & 127) == 0) ++end;
+    return end;
+}
+
+// Pixels p..end-1 where every ink row is a table of one amount: tables[j]
+// maps the amount from[j] (none: a zero amount) to ink row j.
+template <int32_t Rows>
+void MapRun(const uint8_t* const tables[InkCount], const uint8_t* const from[InkCount], int32_t p,
+            int32_t end) {
+    for (int32_t j = 0; j < Rows; ++j) {
+        uint8_t* __restrict row = InkRows[j].get();
+        const uint8_t* __restrict table = tables[j];
+        if (const uint8_t* __restrict amount = from[j]) {
+            for (int32_t x = p; x < end; ++x) row[x] = table[amount[x]];
+        } else {
+            std::memset(row + p, table[0], static_cast<size_t>(end - p));
+        }
+    }
+}
+
+template <int32_t Rows>
+void SeparateInkCodedRows(const TInkCodedSeparator& s, const uint8_t* b1, const uint8_t* b2,
+                          const uint8_t* b3, const uint8_t* modes, int32_t n) {
+    const uint8_t* const amounts[3] = {b1, b2, b3};
+    for (int32_t p = 0; p < n;) {
+        const int32_t mode = modes[p] & 127;
+        const int32_t end = RunEnd(modes, p, n);
+        // Everything before the reserved selector stays written.
+        if (mode == 127) throw std::runtime_error("z=63, Spot Color?");
+        const auto& route = Routes().From[mode];
+        if (mode == 1) {
+            // Black alone, without generation or limit.
+            const uint8_t* tables[InkCount];
+            for (int32_t ink = 0; ink < InkCount; ++ink) tables[ink] = s.Stored[ink];
+            const uint8_t* from[InkCount] = {b1};
+            MapRun<Rows>(tables, from, p, end);
+        } else if (s.Unlimited[mode]) {
+            const uint8_t* const tables[InkCount] = {s.StoredBlack,    s.Direct[InkC],
+                                                     s.Direct[InkM],   s.Direct[InkY],
+                                                     s.Stored[InkO],   s.Stored[InkG],
+                                                     s.Stored[InkR],   s.Stored[InkB]};
+            const uint8_t* from[InkCount];
+            for (int32_t ink = 0; ink < InkCount; ++ink)
+                from[ink] = route[ink] ? amounts[route[ink] - 1] : nullptr;
+            MapRun<Rows>(tables, from, p, end);
+        } else {
+            const TSeparateRun loop = kRunLoops[Rows >= 6][(route[InkK] ? 1 : 0) |
+                                                           (route[InkO] ? 2 : 0) |
+                                                           (route[InkG] ? 4 : 0)];
+            for (int32_t at = p; at < end; at += kChunk) {
+                const int32_t count = std::min(kChunk, end - at);
+                const uint8_t* from[InkCount];
+                for (int32_t ink = 0; ink < InkCount; ++ink)
+                    from[ink] = route[ink] ? amounts[route[ink] - 1] + at : kNoAmounts;
+                uint8_t* rows[kMaxInkRows] = {};
+                for (int32_t j = 0; j < Rows; ++j) rows[j] = InkRows[j].get() + at;
+                loop(s, from, rows, count);
+                // Red and blue take part in neither black generation nor the limit.
+                if constexpr (Rows == 8) {
+                    for (const int32_t ink : {InkR, InkB})
+                        for (int32_t i = 0; i < count; ++i) rows[ink][i] = s.Stored[ink][from[ink][i]];
+                }
+            }
+        }
+        p = end;
+    }
+}
 
 void SeparateInkCodedRow(const uint8_t* b1, const uint8_t* b2, const uint8_t* b3,
                          const uint8_t* modes, int32_t n) {
     static TInkCodedSeparator separator;
-    static const ModeRoutes routes;
     separator.Prepare();
-    const bool copy = RowCount == 4 || RowCount == 6 || RowCount == 8;
-    uint8_t* rows[kMaxInkRows] = {};
-    for (int32_t j = 0; j < RowCount; ++j) rows[j] = InkRows[j].get();
-    uint8_t out[InkCount];
-    uint32_t last = 0;
-    bool haveLast = false;
+    switch (RowCount) {
+        case 4: return SeparateInkCodedRows<4>(separator, b1, b2, b3, modes, n);
+        case 6: return SeparateInkCodedRows<6>(separator, b1, b2, b3, modes, n);
+        case 8: return SeparateInkCodedRows<8>(separator, b1, b2, b3, modes, n);
+        default: break;
+    }
+    // Other counts print bare paper, up to a reserved selector.
+    int32_t p = 0;
+    while (p < n && (modes[p] & 127) != 127) ++p;
+    for (int32_t j = 0; j < RowCount; ++j) std::memset(InkRows[j].get(), 255, static_cast<size_t>(p));
+    if (p < n) throw std::runtime_error("z=63, Spot Color?");
+}
+
+template <int32_t Rows, bool Lab>
+void SeparateTableRows(const uint8_t* const tables[kMaxInkRows], uint8_t* const rows[kMaxInkRows],
+                       const uint8_t* s1, const uint8_t* s2, const uint8_t* s3, int32_t n,
+                       int32_t count) {
+    const int32_t inks = Rows > 0 ? Rows : count;
+    int32_t r1 = 0, r2 = 0, r3 = 0;
     for (int32_t p = 0; p < n; ++p) {
-        const int32_t m = modes[p] & 127;
-        // Areas of one colour: a pixel like the one before it separates alike.
-        const uint32_t key = uint32_t{b1[p]} | uint32_t{b2[p]} << 8 | uint32_t{b3[p]} << 16 |
-                             uint32_t(m) << 24;
-        if (!haveLast || key != last) {
-            if (m == 1) {
-                separator.BlackOnly(b1[p], out);
-            } else {
-                if (m == 127) throw std::runtime_error("z=63, Spot Color?");
-                // Byte 0 is zero, bytes 1 to 3 the amounts.
-                const uint32_t v = key << 8;
-                const uint8_t* shift = routes.Shift[m].data();
-                auto pick = [v](uint8_t s) { return static_cast<int32_t>((v >> s) & 255); };
-                separator.Finish(pick(shift[InkK]), pick(shift[InkC]), pick(shift[InkM]),
-                                 pick(shift[InkY]), pick(shift[InkO]), pick(shift[InkG]),
-                                 pick(shift[InkR]), pick(shift[InkB]), out);
-            }
-            last = key;
-            haveLast = true;
+        const int32_t x1 = s1[p] + r1, x2 = s2[p] + r2, x3 = s3[p] + r3;
+        const int32_t cell = kGrid.Index[x1] * 4225 + kGrid.Index[x2] * 65 + kGrid.Index[x3];
+        if constexpr (!Lab) {
+            r1 = kGrid.Remainder[x1];
+            r2 = kGrid.Remainder[x2];
+            r3 = kGrid.Remainder[x3];
         }
-        if (copy) {
-            for (int32_t j = 0; j < RowCount; ++j) rows[j][p] = out[j];
-        } else {
-            for (int32_t j = 0; j < RowCount; ++j) rows[j][p] = 255;
-        }
+        for (int32_t j = 0; j < inks; ++j) rows[j][p] = tables[j][cell];
     }
 }
 
@@ -232,16 +350,18 @@ void SeparateTableRow(const uint8_t* s1, const uint8_t* s2, const uint8_t* s3, i
     }
     uint8_t* rows[kMaxInkRows] = {};
     for (int32_t j = 0; j < RowCount; ++j) rows[j] = InkRows[j].get();
-    int32_t r1 = 0, r2 = 0, r3 = 0;
-    for (int32_t p = 0; p < n; ++p) {
-        const int32_t x1 = s1[p] + r1, x2 = s2[p] + r2, x3 = s3[p] + r3;
-        const int32_t cell = kGrid.Index[x1] * 4225 + kGrid.Index[x2] * 65 + kGrid.Index[x3];
-        if (!lab) {
-            r1 = kGrid.Remainder[x1];
-            r2 = kGrid.Remainder[x2];
-            r3 = kGrid.Remainder[x3];
-        }
-        for (int32_t j = 0; j < RowCount; ++j) rows[j][p] = tables[j][cell];
+    // The ink count fixed for the usual counts, so the per-pixel loop unrolls.
+    auto run = [&]<int32_t Rows>() {
+        if (lab)
+            SeparateTableRows<Rows, true>(tables, rows, s1, s2, s3, n, RowCount);
+        else
+            SeparateTableRows<Rows, false>(tables, rows, s1, s2, s3, n, RowCount);
+    };
+    switch (RowCount) {
+        case 4: return run.operator()<4>();
+        case 6: return run.operator()<6>();
+        case 8: return run.operator()<8>();
+        default: return run.operator()<0>();
     }
 }
 
@@ -358,31 +478,93 @@ void SeparatePixel(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& O, i
     ApplyCurves(C, M, Y, K, O, G, R, B);
 }
 
-void ScaleRowsIntoPlanes(uint8_t* const* Planes, int32_t PlaneCount, int32_t Width) {
-    if (!(RowCount == 4 || RowCount == 6 || RowCount == 8) || Width <= 0 || RowWidth <= 0) return;
+namespace {
+
+// Where every output pixel takes its source pixel, s = x * (RowWidth - 1) div
+// (Width - 1), once per pair of widths. Blocks of 16 output pixels whose
+// sources lie within 16 readable bytes of the ink row are also kept as a
+// first source and 16 byte offsets, so they can be copied by one shuffle.
+struct TScaleMap {
+    int32_t SourceWidth = -1, Width = -1;
+    std::vector<int32_t> Source;
+    std::vector<int32_t> BlockBase;     // per block of 16: first source, or -1
+    std::vector<uint8_t> BlockOffsets;  // per block: 16 offsets from its first source
+
+    void Build(int32_t sourceWidth, int32_t width) {
+        SourceWidth = sourceWidth;
+        Width = width;
+        Source.resize(static_cast<size_t>(width));
+        // A one-pixel output takes the first source pixel.
+        for (int32_t x = 0; x < width; ++x)
+            Source[x] = width > 1 ? static_cast<int32_t>(int64_t{x} * (sourceWidth - 1) / (width - 1)) : 0;
+        const int32_t blocks = width / 16;
+        BlockBase.assign(static_cast<size_t>(blocks), -1);
+        BlockOffsets.assign(static_cast<size_t>(blocks) * 16, 0);
+        for (int32_t b = 0; b < blocks; ++b) {
+            const int32_t base = Source[16 * b];
+            // An ink row has 8 spare bytes beyond its width.
+            if (Source[16 * b + 15] - base > 15 || base + 16 > sourceWidth + 8) continue;
+            BlockBase[b] = base;
+            for (int32_t i = 0; i < 16; ++i)
+                BlockOffsets[16 * b + i] = static_cast<uint8_t>(Source[16 * b + i] - base);
+        }
+    }
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) void ScaleRowShuffled(const TScaleMap& map, const uint8_t* row,
+                                                       uint8_t* plane) {
+    const int32_t blocks = map.Width / 16;
+    for (int32_t b = 0; b < blocks; ++b) {
+        const int32_t base = map.BlockBase[b];
+        if (base < 0) {
+            for (int32_t x = 16 * b; x < 16 * b + 16; ++x) plane[x] = row[map.Source[x]];
+            continue;
+        }
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base));
+        const __m128i offsets =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(map.BlockOffsets.data() + 16 * b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane + 16 * b), _mm_shuffle_epi8(bytes, offsets));
+    }
+    for (int32_t x = 16 * blocks; x < map.Width; ++x) plane[x] = row[map.Source[x]];
+}
+
+bool HasShuffle() {
+    static const bool has = __builtin_cpu_supports("ssse3") != 0;
+    return has;
+}
+#endif
+
+void ScaleRow(const TScaleMap& map, const uint8_t* row, uint8_t* plane) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasShuffle()) return ScaleRowShuffled(map, row, plane);
+#endif
+    const int32_t* source = map.Source.data();
+    for (int32_t x = 0; x < map.Width; ++x) plane[x] = row[source[x]];
+}
+
+}  // namespace
+
+uint32_t ScaleRowsIntoPlanes(uint8_t* const* Planes, int32_t PlaneCount, int32_t Width) {
+    if (!(RowCount == 4 || RowCount == 6 || RowCount == 8) || Width <= 0 || RowWidth <= 0) return 0;
     const int32_t inks = std::min(RowCount, PlaneCount);
+    uint32_t written = 0;
     if (Width == RowWidth) {
         for (int32_t c = 0; c < inks; ++c)
-            if (InkRows[c] && Planes[c]) std::memcpy(Planes[c], InkRows[c].get(), Width);
-        return;
+            if (InkRows[c] && Planes[c]) {
+                std::memcpy(Planes[c], InkRows[c].get(), Width);
+                written |= 1u << c;
+            }
+        return written;
     }
-    // s = x * (RowWidth - 1) div (Width - 1), once per pair of widths; a
-    // one-pixel output takes the first source pixel.
-    static std::vector<int32_t> source;
-    static int32_t sourceWidth = -1, planeWidth = -1;
-    if (sourceWidth != RowWidth || planeWidth != Width) {
-        source.resize(static_cast<size_t>(Width));
-        for (int32_t x = 0; x < Width; ++x)
-            source[x] = Width > 1 ? static_cast<int32_t>(int64_t{x} * (RowWidth - 1) / (Width - 1)) : 0;
-        sourceWidth = RowWidth;
-        planeWidth = Width;
-    }
+    static TScaleMap map;
+    if (map.SourceWidth != RowWidth || map.Width != Width) map.Build(RowWidth, Width);
     for (int32_t c = 0; c < inks; ++c) {
-        const uint8_t* row = InkRows[c].get();
-        uint8_t* plane = Planes[c];
-        if (!row || !plane) continue;
-        for (int32_t x = 0; x < Width; ++x) plane[x] = row[source[x]];
+        if (!InkRows[c] || !Planes[c]) continue;
+        ScaleRow(map, InkRows[c].get(), Planes[c]);
+        written |= 1u << c;
     }
+    return written;
 }
 
 void RenderPreviewRow(int32_t Line) {

@@ -52,8 +52,9 @@ void DecodeInkCombination(int32_t V1, int32_t V2, int32_t V3, int32_t Mode, int3
 
 // Copies the ink rows into PlaneCount planes of Width pixels, scaled by
 // x * (RowWidth - 1) div (Width - 1); planes the ink rows do not cover are
-// left as they are. Only ink-row counts of 4, 6 and 8 are copied.
-void ScaleRowsIntoPlanes(uint8_t* const* Planes, int32_t PlaneCount, int32_t Width);
+// left as they are. Only ink-row counts of 4, 6 and 8 are copied. Returns the
+// planes written (bit c for plane c), each over its whole width.
+uint32_t ScaleRowsIntoPlanes(uint8_t* const* Planes, int32_t PlaneCount, int32_t Width);
 
 // Draws preview line Line from the current ink rows and has the status window
 // show it; lines outside the preview are ignored.

@@ -70,9 +70,10 @@ void TPrintEngine::CreatePlaneBuffers(int32_t channels, int32_t bitsPerPixel, in
 
 void TPrintEngine::FreePlaneBuffers() { Planes.reset(); }
 
-void TPrintEngine::ClearPlaneBuffers() {
+void TPrintEngine::ClearPlaneBuffers(uint32_t skip) {
     if (!Planes) return;
     for (int32_t i = 0; i < Planes->ChannelCount; ++i) {
+        if (skip & (1u << i)) continue;
         auto& row = Planes->PlaneRows[i];
         std::fill_n(row.begin(), std::min<size_t>(row.size(), static_cast<size_t>(Planes->Width)),
                     uint8_t{255});

@@ -114,7 +114,9 @@ public:
 
     void SetScreenAngles(const double angles[kMaxPlanes]);
     void FreePlaneBuffers();
-    void ClearPlaneBuffers();
+    // Sets the planes to 255 over their width; planes whose bit is set in
+    // `skip` are left alone (their caller writes them whole).
+    void ClearPlaneBuffers(uint32_t skip = 0);
     void SetDitherMode(int32_t method);
 
     // The spooler's text for the last failure of OpenPrinter, Write or ClosePrinter.

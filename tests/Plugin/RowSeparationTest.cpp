@@ -128,12 +128,13 @@ TEST_F(RowSeparation, InkCodedPixelsPassBlackGenerationLimitAndCurves) {
     EXPECT_EQ(Pixel(100, 0, 0, 1, 4)[InkK], 77);
 }
 
-// The row loop takes single-value steps from tables; every pixel must still be
-// exactly what SeparatePixel makes of it, whatever the record and the tables.
+// The row loop takes single-value steps from tables and works through runs of
+// one mode byte in chunks; every pixel must still be exactly what SeparatePixel
+// makes of it, whatever the record, the tables and the number of ink rows.
 TEST_F(RowSeparation, RowsAgreeWithSeparatePixel) {
     std::mt19937 random(7);
     auto byte = [&] { return static_cast<uint8_t>(random() & 255); };
-    const int32_t width = 4000;
+    const int32_t width = 11000;  // runs longer than a chunk and chunk edges
     std::vector<uint8_t> b1(width), b2(width), b3(width), modes(width);
     for (int32_t setting = 0; setting < 9; ++setting) {
         ResetInkTables();
@@ -148,27 +149,67 @@ TEST_F(RowSeparation, RowsAgreeWithSeparatePixel) {
         if (setting == 6) BlackGenTables.Present[CR_TO_L] = false;
         if (setting == 7) CurrentGcr.Effect = 1.7;  // a corrupt record from a block
         if (setting == 8) InitGcrPresets();
-        for (int32_t p = 0; p < width; ++p) {
-            if (p > 0 && random() % 3 == 0) {  // runs of one colour, also across bit 7
-                b1[p] = b1[p - 1], b2[p] = b2[p - 1], b3[p] = b3[p - 1];
-                modes[p] = static_cast<uint8_t>(modes[p - 1] ^ (random() % 2 ? 128 : 0));
-                continue;
+        for (int32_t p = 0; p < width;) {
+            // Runs of one mode byte (bit 7 at random), some of one colour,
+            // some far longer than a chunk.
+            const int32_t run = std::min<int32_t>(
+                width - p, random() % 8 == 0 ? 3000 + random() % 3000 : 1 + random() % 40);
+            uint8_t mode = static_cast<uint8_t>(random() % 127);
+            if (random() % 4 == 0) mode = std::array<uint8_t, 4>{0, 1, 0x40, 0x7E}[random() % 4];
+            const bool flat = random() % 3 == 0;
+            for (int32_t x = p; x < p + run; ++x) {
+                modes[x] = static_cast<uint8_t>(mode | (random() % 2 ? 128 : 0));
+                if (flat && x > p) {
+                    b1[x] = b1[x - 1], b2[x] = b2[x - 1], b3[x] = b3[x - 1];
+                } else {
+                    b1[x] = byte(), b2[x] = byte(), b3[x] = byte();
+                }
             }
-            b1[p] = byte(), b2[p] = byte(), b3[p] = byte();
-            modes[p] = static_cast<uint8_t>(random() % 255);
-            if ((modes[p] & 127) == 127) modes[p] = 0;
+            p += run;
         }
-        AllocRowBuffers(width, 8, 1);
-        SeparateRow(b1.data(), b2.data(), b3.data(), modes.data(), width, kInkCoded);
+        std::vector<std::array<int32_t, 8>> expected(width);
         for (int32_t p = 0; p < width; ++p) {
             int32_t c = b1[p], m = b2[p], y = b3[p], k = modes[p], o = 0, g = 0, r = 0, b = 0;
             SeparatePixel(c, m, y, k, o, g, r, b);
-            const std::array<int32_t, 8> expected = {k, c, m, y, o, g, r, b};
-            for (int32_t j = 0; j < 8; ++j)
-                ASSERT_EQ(InkRows[j][p], expected[j])
-                    << "setting " << setting << " pixel " << p << " ink " << j << " mode "
-                    << int(modes[p]) << " amounts " << int(b1[p]) << "," << int(b2[p]) << ","
-                    << int(b3[p]);
+            expected[p] = {k, c, m, y, o, g, r, b};
+        }
+        for (const int32_t inks : {4, 6, 8, 5}) {
+            AllocRowBuffers(width, inks, 1);
+            SeparateRow(b1.data(), b2.data(), b3.data(), modes.data(), width, kInkCoded);
+            const bool copied = inks != 5;
+            for (int32_t p = 0; p < width; ++p)
+                for (int32_t j = 0; j < inks; ++j)
+                    ASSERT_EQ(InkRows[j][p], copied ? expected[p][j] : 255)
+                        << "setting " << setting << " rows " << inks << " pixel " << p << " ink "
+                        << j << " mode " << int(modes[p]) << " amounts " << int(b1[p]) << ","
+                        << int(b2[p]) << "," << int(b3[p]);
+        }
+    }
+}
+
+// A reserved selector fails the row where it stands: the pixels before it are
+// separated, those from it on keep what the last row left.
+TEST_F(RowSeparation, SelectorSixtyThreeStopsTheRowWhereItStands) {
+    const int32_t width = 9000;
+    for (const int32_t inks : {4, 6, 5}) {
+        AllocRowBuffers(width, inks, 1);
+        const std::vector<uint8_t> dark(width, 200), light(width, 30), black(width, 1);
+        SeparateRow(dark.data(), dark.data(), dark.data(), black.data(), width, kInkCoded);
+        const std::vector<std::vector<uint8_t>> before = [&] {
+            std::vector<std::vector<uint8_t>> rows;
+            for (int32_t j = 0; j < inks; ++j) rows.emplace_back(InkRows[j].get(), InkRows[j].get() + width);
+            return rows;
+        }();
+        std::vector<uint8_t> modes(width, 0x02);
+        modes[5000] = 0xFF;
+        EXPECT_THROW(SeparateRow(light.data(), light.data(), light.data(), modes.data(), width,
+                                 kInkCoded),
+                     std::runtime_error);
+        for (int32_t j = 0; j < inks; ++j) {
+            const uint8_t cyan = inks == 5 ? 255 : j == InkC ? 225 : 255;
+            for (int32_t p = 0; p < width; ++p)
+                ASSERT_EQ(InkRows[j][p], p < 5000 ? cyan : before[j][p])
+                    << "rows " << inks << " ink " << j << " pixel " << p;
         }
     }
 }
@@ -241,6 +282,42 @@ TEST_F(RowSeparation, LabRowsIndexByValueDivFour) {
         EXPECT_EQ(InkRows[InkC][p], Named(InkC, expected[p][0], expected[p][1], expected[p][2]));
 }
 
+// Random rows through the tables for every ink-row count, against the grid
+// rule written out: x = value + remainder, index x div 4 (64 from 255 on), the
+// new remainder x mod 4 in RGB rows and 0 in Lab rows.
+TEST_F(RowSeparation, TableRowsFollowTheGridRuleForEveryInkCount) {
+    std::mt19937 random(11);
+    const int32_t width = 3000;
+    std::vector<uint8_t> b1(width), b2(width), b3(width);
+    for (int32_t p = 0; p < width; ++p) {
+        b1[p] = static_cast<uint8_t>(random()), b2[p] = static_cast<uint8_t>(random());
+        b3[p] = p % 5 ? static_cast<uint8_t>(random()) : 254;
+    }
+    for (const int32_t inks : {4, 5, 6, 8}) {
+        FillSelfNamingTables(inks);
+        for (const int32_t mode : {1, 2}) {
+            AllocRowBuffers(width, inks, 1);
+            SeparateRow(b1.data(), b2.data(), b3.data(), nullptr, width, mode);
+            const bool lab = mode == 2;
+            const uint8_t* s[3] = {lab ? b1.data() : b3.data(), b2.data(),
+                                   lab ? b3.data() : b1.data()};
+            int32_t remainder[3] = {};
+            for (int32_t p = 0; p < width; ++p) {
+                int32_t index[3];
+                for (int32_t i = 0; i < 3; ++i) {
+                    const int32_t x = s[i][p] + remainder[i];
+                    index[i] = x < 255 ? x / 4 : 64;
+                    remainder[i] = lab || x >= 255 ? 0 : x % 4;
+                }
+                for (int32_t j = 0; j < inks; ++j)
+                    ASSERT_EQ(InkRows[j][p], Named(j, index[0], index[1], index[2]))
+                        << "rows " << inks << " mode " << mode << " pixel " << p;
+            }
+        }
+        FreeColorLUT();
+    }
+}
+
 TEST_F(RowSeparation, TableRowsWithoutTablesFail) {
     AllocRowBuffers(4, 4, 4);
     const std::vector<uint8_t> v(4, 0);
@@ -253,22 +330,25 @@ TEST_F(RowSeparation, TableRowsWithoutTablesFail) {
 TEST_F(RowSeparation, ScalingToThePlanes) {
     struct Case {
         int32_t source, output;
-    } cases[] = {{100, 1000}, {1000, 7}, {43200, 43200}, {5, 1}, {1, 9}, {333, 1000}};
+    } cases[] = {{100, 1000}, {1000, 7}, {43200, 43200}, {5, 1},       {1, 9},
+                 {333, 1000}, {21600, 43200}, {14400, 43200}, {43199, 43200}, {40, 41},
+                 {17, 16},    {16, 32},       {9, 100},       {43200, 21600}, {3000, 2999}};
     for (const Case& c : cases) {
         AllocRowBuffers(c.source, 4, 1);
         for (int32_t j = 0; j < 4; ++j)
-            for (int32_t p = 0; p < c.source; ++p) InkRows[j][p] = static_cast<uint8_t>(p * 3 + j);
+            for (int32_t p = 0; p < c.source + 8; ++p)  // spare bytes too: never copied
+                InkRows[j][p] = static_cast<uint8_t>(p < c.source ? p * 3 + j : 200 + j);
         std::vector<std::vector<uint8_t>> planes(6, std::vector<uint8_t>(c.output + 8, 77));
         uint8_t* ptrs[6];
         for (int i = 0; i < 6; ++i) ptrs[i] = planes[i].data();
-        ScaleRowsIntoPlanes(ptrs, 6, c.output);
-        for (int32_t x = 0; x < c.output; ++x) {
+        EXPECT_EQ(ScaleRowsIntoPlanes(ptrs, 6, c.output), 0b1111u);
+        for (int32_t x = 0; x < c.output + 8; ++x) {
             const int64_t s =
                 c.output > 1 ? int64_t{x} * (c.source - 1) / (c.output - 1) : 0;
             for (int32_t j = 0; j < 4; ++j)
-                ASSERT_EQ(planes[j][x], static_cast<uint8_t>(s * 3 + j))
+                ASSERT_EQ(planes[j][x], x < c.output ? static_cast<uint8_t>(s * 3 + j) : 77)
                     << c.source << "->" << c.output << " x " << x;
-            EXPECT_EQ(planes[4][x], 77);  // beyond the ink rows: left alone
+            ASSERT_EQ(planes[4][x], 77);  // beyond the ink rows: left alone
         }
     }
 }
