@@ -647,6 +647,42 @@ struct TScreenLookup {
     static int32_t Level(int32_t e) { return e >> 16; }
 };
 
+// The lookup as a slope and steps: fraction(i) = slope x i + f0 plus the
+// changes at each step boundary i has passed, level(i) = c0 plus its
+// changes. The screen tables have a few steps for the slope of their level
+// count, so the vector path adds them up instead of looking every pixel up.
+struct TScreenSteps {
+    static constexpr int kMax = 12;
+    bool usable = false;
+    int32_t slope = 0, f0 = 0, c0 = 0;
+    int count = 0;
+    int32_t below[kMax] = {}, df[kMax] = {}, dc[kMax] = {};
+
+    explicit TScreenSteps(const TScreenLookup& lookup) {
+        for (int32_t m = 0; m <= 16 && !usable; ++m) Try(lookup, m);
+    }
+
+    void Try(const TScreenLookup& lookup, int32_t m) {
+        const auto rest = [&](int i) { return TScreenLookup::Fraction(lookup.entry[i]) - m * i; };
+        slope = m;
+        f0 = rest(0);
+        c0 = TScreenLookup::Level(lookup.entry[0]);
+        count = 0;
+        for (int i = 1; i < 256; ++i) {
+            const int32_t dF = rest(i) - rest(i - 1);
+            const int32_t dC = TScreenLookup::Level(lookup.entry[i]) -
+                               TScreenLookup::Level(lookup.entry[i - 1]);
+            if (dF == 0 && dC == 0) continue;
+            if (count == kMax) return;
+            below[count] = i - 1;
+            df[count] = dF;
+            dc[count] = dC;
+            ++count;
+        }
+        usable = true;
+    }
+};
+
 // Pixels x0..width-1; u and v are the coordinates before pixel x0.
 template <class ExtentA, class ExtentB>
 void ScreenPixels(const uint8_t* src, uint8_t* dst, int x0, int width, uint32_t u, uint32_t v,
@@ -707,8 +743,17 @@ __attribute__((target("avx2"))) int ScreenPixelsAvx2(const uint8_t* src, uint8_t
                                                      uint32_t dv, const uint8_t* matrix,
                                                      uint32_t w, uint32_t h,
                                                      const TScreenLookup& lookup,
+                                                     const TScreenSteps& steps,
                                                      const int32_t* noise) {
     const __m256i lane = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
+    __m256i below[TScreenSteps::kMax], df[TScreenSteps::kMax], dc[TScreenSteps::kMax];
+    for (int j = 0; j < steps.count; ++j) {
+        below[j] = _mm256_set1_epi32(steps.below[j]);
+        df[j] = _mm256_set1_epi32(steps.df[j]);
+        dc[j] = _mm256_set1_epi32(steps.dc[j]);
+    }
+    const __m256i slope = _mm256_set1_epi32(steps.slope);
+    const __m256i f0 = _mm256_set1_epi32(steps.f0), c0 = _mm256_set1_epi32(steps.c0);
     __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)),
                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(du))));
     __m256i V = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)),
@@ -740,9 +785,20 @@ __attribute__((target("avx2"))) int ScreenPixelsAvx2(const uint8_t* src, uint8_t
             byteMask);
         const __m256i source = _mm256_cvtepu8_epi32(
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x)));
-        const __m256i entry = _mm256_i32gather_epi32(lookup.entry, source, 4);
-        const __m256i f = _mm256_srai_epi32(_mm256_slli_epi32(entry, 16), 16);
-        const __m256i c = _mm256_srai_epi32(entry, 16);
+        __m256i f, c;
+        if (steps.usable) {
+            f = _mm256_add_epi32(f0, _mm256_mullo_epi32(source, slope));
+            c = c0;
+            for (int j = 0; j < steps.count; ++j) {
+                const __m256i passed = _mm256_cmpgt_epi32(source, below[j]);
+                f = _mm256_add_epi32(f, _mm256_and_si256(passed, df[j]));
+                c = _mm256_add_epi32(c, _mm256_and_si256(passed, dc[j]));
+            }
+        } else {
+            const __m256i entry = _mm256_i32gather_epi32(lookup.entry, source, 4);
+            f = _mm256_srai_epi32(_mm256_slli_epi32(entry, 16), 16);
+            c = _mm256_srai_epi32(entry, 16);
+        }
         const __m256i n =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noise + (x & 255)));
         const __m256i level =
@@ -797,7 +853,10 @@ void ScreenRow(const uint8_t* src, uint8_t* dst, int32_t* /*err*/, int32_t /*dir
     const uint8_t* m = s.ScreenMatrix;
     int done = 0;
 #ifdef ZK350_SCREEN_AVX2
-    if (HasAvx2()) done = ScreenPixelsAvx2(src, dst, width, u, v, du, dv, m, w, h, lookup, noise);
+    if (HasAvx2()) {
+        const TScreenSteps steps(lookup);
+        done = ScreenPixelsAvx2(src, dst, width, u, v, du, dv, m, w, h, lookup, steps, noise);
+    }
 #endif
     const uint32_t uRest = u + static_cast<uint32_t>(done) * du;
     const uint32_t vRest = v - static_cast<uint32_t>(done) * dv;
