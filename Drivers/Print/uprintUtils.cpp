@@ -771,18 +771,49 @@ __attribute__((target("avx2"))) int ScreenPixelsAvx2(const uint8_t* src, uint8_t
                                               -1, -1, 0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1,
                                               -1, -1, -1, -1);
     const auto* words = reinterpret_cast<const int*>(matrix);
+    // At 0 and 90 degrees the row walks one column or one row of the matrix:
+    // its thresholds repeat with the screen's extent, so one period is read
+    // once (with eight to spare) and the pixels take them in turn. Only when
+    // the 16-bit coordinate cannot wrap inside the row, or the extent divides
+    // the wrap.
+    uint8_t period[kScreenSide + 8];
+    uint32_t length = 0;
+    if (du == 65536 && dv == 0) {
+        const uint32_t a0 = (u + du) >> 16;
+        if (maskW || a0 + static_cast<uint32_t>(width) <= 65536u) {
+            const uint32_t b = (v >> 16) % h;
+            length = w;
+            for (uint32_t i = 0; i < w + 8; ++i) period[i] = matrix[((a0 + i) % w) * kScreenSide + b];
+        }
+    } else if (du == 0 && dv == 65536) {
+        const uint32_t b0 = ((v - dv) >> 16) & 0xFFFFu;
+        if (maskH || b0 + 1 >= static_cast<uint32_t>(width)) {
+            const uint32_t a = (u >> 16) % w;
+            length = h;
+            for (uint32_t i = 0; i < h + 8; ++i)
+                period[i] = matrix[a * kScreenSide + (b0 + h - i % h) % h];
+        }
+    }
+    uint32_t place = 0;  // x mod length
     int x = 0;
     for (; x + 8 <= width; x += 8) {
-        const __m256i a = ModExtent(_mm256_srli_epi32(U, 16), maskW, w, inverseW);
-        const __m256i b = ModExtent(_mm256_srli_epi32(V, 16), maskH, h, inverseH);
-        const __m256i index = _mm256_or_si256(_mm256_slli_epi32(a, 8), b);
-        // Whole aligned words, so no read passes the 65536-byte matrix.
-        const __m256i word = _mm256_i32gather_epi32(
-            reinterpret_cast<const int*>(reinterpret_cast<const uint8_t*>(words)),
-            _mm256_and_si256(index, wordMask), 1);
-        const __m256i t = _mm256_and_si256(
-            _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(index, three), 3)),
-            byteMask);
+        __m256i t;
+        if (length) {
+            t = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(period + place)));
+            place += 8;
+            while (place >= length) place -= length;
+        } else {
+            const __m256i a = ModExtent(_mm256_srli_epi32(U, 16), maskW, w, inverseW);
+            const __m256i b = ModExtent(_mm256_srli_epi32(V, 16), maskH, h, inverseH);
+            const __m256i index = _mm256_or_si256(_mm256_slli_epi32(a, 8), b);
+            // Whole aligned words, so no read passes the 65536-byte matrix.
+            const __m256i word = _mm256_i32gather_epi32(
+                reinterpret_cast<const int*>(reinterpret_cast<const uint8_t*>(words)),
+                _mm256_and_si256(index, wordMask), 1);
+            t = _mm256_and_si256(
+                _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(index, three), 3)),
+                byteMask);
+        }
         const __m256i source = _mm256_cvtepu8_epi32(
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x)));
         __m256i f, c;
