@@ -728,13 +728,11 @@ __attribute__((target("avx2"))) inline __m256i ModExtent(__m256i c, bool mask, u
                                                           __m256 inverse) {
     const __m256i e = _mm256_set1_epi32(static_cast<int32_t>(extent));
     if (mask) return _mm256_and_si256(c, _mm256_sub_epi32(e, _mm256_set1_epi32(1)));
-    // The float quotient of a 16-bit coordinate is off by at most one.
-    const __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(c), inverse));
-    __m256i r = _mm256_sub_epi32(c, _mm256_mullo_epi32(q, e));
-    r = _mm256_add_epi32(r, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), r), e));
-    r = _mm256_sub_epi32(
-        r, _mm256_and_si256(_mm256_cmpgt_epi32(r, _mm256_sub_epi32(e, _mm256_set1_epi32(1))), e));
-    return r;
+    // (c + 1/2) / extent lies at least 1/(2 extent) from a whole number, far
+    // more than the float error for a 16-bit c, so the truncated quotient is exact.
+    const __m256i q = _mm256_cvttps_epi32(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(c), _mm256_set1_ps(0.5f)), inverse));
+    return _mm256_sub_epi32(c, _mm256_mullo_epi32(q, e));
 }
 
 // Eight pixels a step; returns how many pixels were done.
