@@ -654,6 +654,7 @@ struct TScreenLookup {
 struct TScreenSteps {
     static constexpr int kMax = 12;
     bool usable = false;
+    bool oneLevel = false;  // the level does not change
     int32_t slope = 0, f0 = 0, c0 = 0;
     int count = 0;
     int32_t below[kMax] = {}, df[kMax] = {}, dc[kMax] = {};
@@ -680,6 +681,7 @@ struct TScreenSteps {
             ++count;
         }
         usable = true;
+        oneLevel = std::all_of(dc, dc + count, [](int32_t d) { return d == 0; });
     }
 };
 
@@ -763,12 +765,12 @@ struct TLevelVectors {
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x)));
         __m256i f, c;
         if (steps.usable) {
-            f = _mm256_add_epi32(f0, _mm256_mullo_epi32(source, slope));
+            f = _mm256_add_epi32(f0, steps.slope == 1 ? source : _mm256_mullo_epi32(source, slope));
             c = c0;
             for (int j = 0; j < steps.count; ++j) {
                 const __m256i passed = _mm256_cmpgt_epi32(source, below[j]);
                 f = _mm256_add_epi32(f, _mm256_and_si256(passed, df[j]));
-                c = _mm256_add_epi32(c, _mm256_and_si256(passed, dc[j]));
+                if (!steps.oneLevel) c = _mm256_add_epi32(c, _mm256_and_si256(passed, dc[j]));
             }
         } else {
             const __m256i entry = _mm256_i32gather_epi32(lookup.entry, source, 4);
