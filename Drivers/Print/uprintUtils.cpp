@@ -745,6 +745,8 @@ struct TLevelVectors {
     const TScreenSteps& steps;
     __m256i below[TScreenSteps::kMax], df[TScreenSteps::kMax], dc[TScreenSteps::kMax];
     __m256i slope, f0, c0;
+    __m256i below16[TScreenSteps::kMax], df16[TScreenSteps::kMax], dc16[TScreenSteps::kMax];
+    __m256i slope16, f016, c016;
 
     __attribute__((target("avx2"))) TLevelVectors(const TScreenLookup& l, const TScreenSteps& s)
         : lookup(l), steps(s) {
@@ -756,6 +758,39 @@ struct TLevelVectors {
         slope = _mm256_set1_epi32(steps.slope);
         f0 = _mm256_set1_epi32(steps.f0);
         c0 = _mm256_set1_epi32(steps.c0);
+        // Sixteen lanes of 16 bits: the sums wrap but end within the packed
+        // lookup's 16-bit values.
+        for (int j = 0; j < steps.count; ++j) {
+            below16[j] = _mm256_set1_epi16(static_cast<int16_t>(steps.below[j]));
+            df16[j] = _mm256_set1_epi16(static_cast<int16_t>(steps.df[j]));
+            dc16[j] = _mm256_set1_epi16(static_cast<int16_t>(steps.dc[j]));
+        }
+        slope16 = _mm256_set1_epi16(static_cast<int16_t>(steps.slope));
+        f016 = _mm256_set1_epi16(static_cast<int16_t>(steps.f0));
+        c016 = _mm256_set1_epi16(static_cast<int16_t>(steps.c0));
+    }
+
+    // Writes dst[x .. x + 15] by the steps (usable only); noise16 holds the
+    // noise of pixel x at x mod 256 and sixteen to spare.
+    __attribute__((target("avx2"))) inline void Emit16(const uint8_t* src, uint8_t* dst, int x,
+                                                       __m256i t, const int16_t* noise16) const {
+        const __m256i source =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
+        __m256i f = _mm256_add_epi16(
+            f016, steps.slope == 1 ? source : _mm256_mullo_epi16(source, slope16));
+        __m256i c = c016;
+        for (int j = 0; j < steps.count; ++j) {
+            const __m256i passed = _mm256_cmpgt_epi16(source, below16[j]);
+            f = _mm256_add_epi16(f, _mm256_and_si256(passed, df16[j]));
+            if (!steps.oneLevel) c = _mm256_add_epi16(c, _mm256_and_si256(passed, dc16[j]));
+        }
+        // Saturating: a fraction no threshold reaches stays above them all.
+        const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noise16 + (x & 255)));
+        const __m256i level = _mm256_and_si256(
+            _mm256_add_epi16(c, _mm256_cmpgt_epi16(_mm256_adds_epi16(f, n), t)),
+            _mm256_set1_epi16(0xFF));
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(level, level), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm256_castsi256_si128(bytes));
     }
 
     // Writes dst[x .. x + 7].
@@ -827,7 +862,7 @@ __attribute__((target("avx2"))) int ScreenPairsAvx2(const uint8_t* src, uint8_t*
                                                     uint32_t dv, const uint16_t* pairs,
                                                     uint32_t w, uint32_t h,
                                                     const TLevelVectors& levels,
-                                                    const int32_t* noise) {
+                                                    const int32_t* noise, const int16_t* noise16) {
     // Lane j holds pixel 2 j of the sixteen.
     const __m256i even = _mm256_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15);
     __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)),
@@ -858,8 +893,15 @@ __attribute__((target("avx2"))) int ScreenPairsAvx2(const uint8_t* src, uint8_t*
                              _mm256_andnot_si256(_mm256_cmpeq_epi32(b1, b0), stepB)),
             _mm256_add_epi32(_mm256_sll_epi32(a0, rowShift), b0));
         const __m256i both = _mm256_shuffle_epi8(_mm256_i32gather_epi32(base, index, 2), pairBytes);
-        levels.Emit(src, dst, x, _mm256_cvtepu8_epi32(_mm256_castsi256_si128(both)), noise);
-        levels.Emit(src, dst, x + 8, _mm256_cvtepu8_epi32(_mm256_extracti128_si256(both, 1)), noise);
+        if (noise16) {
+            levels.Emit16(src, dst, x,
+                          _mm256_cvtepu8_epi16(_mm256_castsi256_si128(_mm256_permute4x64_epi64(both, 0x08))),
+                          noise16);
+        } else {
+            levels.Emit(src, dst, x, _mm256_cvtepu8_epi32(_mm256_castsi256_si128(both)), noise);
+            levels.Emit(src, dst, x + 8, _mm256_cvtepu8_epi32(_mm256_extracti128_si256(both, 1)),
+                        noise);
+        }
         U = _mm256_add_epi32(U, stepU);
         V = _mm256_sub_epi32(V, stepV);
     }
@@ -985,8 +1027,10 @@ void ScreenRow(const uint8_t* src, uint8_t* dst, int32_t* /*err*/, int32_t /*dir
         if (!axis && du <= 65536 && dv <= 65536 && IsPowerOfTwo(s.ScreenWidth) &&
             IsPowerOfTwo(s.ScreenHeight) && w * h <= 16384) {
             static TPairScreen pairScreen;
+            alignas(32) int16_t noise16[256 + 16];
+            for (int j = 0; j < 256 + 16; ++j) noise16[j] = static_cast<int16_t>(noise[j & 255]);
             done = ScreenPairsAvx2(src, dst, width, u, v, du, dv, pairScreen.For(m, w, h), w, h,
-                                   levels, noise);
+                                   levels, noise, steps.usable ? noise16 : nullptr);
         }
         done = ScreenPixelsAvx2(src, dst, width, u, v, du, dv, m, w, h, levels, noise, done);
     }
