@@ -913,7 +913,8 @@ __attribute__((target("avx2"))) int ScreenPixelsAvx2(const uint8_t* src, uint8_t
                                                      uint32_t dv, const uint8_t* matrix,
                                                      uint32_t w, uint32_t h,
                                                      const TLevelVectors& levels,
-                                                     const int32_t* noise, int x0) {
+                                                     const int32_t* noise,
+                                                     const int16_t* noise16, int x0) {
     const __m256i lane = _mm256_add_epi32(_mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8),
                                           _mm256_set1_epi32(x0));
     __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)),
@@ -955,8 +956,8 @@ __attribute__((target("avx2"))) int ScreenPixelsAvx2(const uint8_t* src, uint8_t
         }
     }
     uint32_t place = 0;  // x mod length
-    int x = x0;
-    for (; x + 8 <= width; x += 8) {
+    // The thresholds of the next eight pixels.
+    auto next = [&]() __attribute__((always_inline, target("avx2"))) {
         __m256i t;
         if (length) {
             t = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(period + place)));
@@ -974,10 +975,20 @@ __attribute__((target("avx2"))) int ScreenPixelsAvx2(const uint8_t* src, uint8_t
                 _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(index, three), 3)),
                 byteMask);
         }
-        levels.Emit(src, dst, x, t, noise);
         U = _mm256_add_epi32(U, stepU);
         V = _mm256_sub_epi32(V, stepV);
+        return t;
+    };
+    int x = x0;
+    if (noise16) {
+        for (; x + 16 <= width; x += 16) {
+            const __m256i t0 = next();
+            const __m256i t1 = next();
+            levels.Emit16(src, dst, x, _mm256_permute4x64_epi64(_mm256_packus_epi32(t0, t1), 0xD8),
+                          noise16);
+        }
     }
+    for (; x + 8 <= width; x += 8) levels.Emit(src, dst, x, next(), noise);
     return x;
 }
 
@@ -1024,15 +1035,17 @@ void ScreenRow(const uint8_t* src, uint8_t* dst, int32_t* /*err*/, int32_t /*dir
         const TScreenSteps steps(lookup);
         const TLevelVectors levels(lookup, steps);
         const bool axis = (du == 65536 && dv == 0) || (du == 0 && dv == 65536);
+        alignas(32) int16_t noise16[256 + 16];
+        for (int j = 0; j < 256 + 16; ++j) noise16[j] = static_cast<int16_t>(noise[j & 255]);
+        const int16_t* lanes16 = steps.usable ? noise16 : nullptr;
         if (!axis && du <= 65536 && dv <= 65536 && IsPowerOfTwo(s.ScreenWidth) &&
             IsPowerOfTwo(s.ScreenHeight) && w * h <= 16384) {
             static TPairScreen pairScreen;
-            alignas(32) int16_t noise16[256 + 16];
-            for (int j = 0; j < 256 + 16; ++j) noise16[j] = static_cast<int16_t>(noise[j & 255]);
             done = ScreenPairsAvx2(src, dst, width, u, v, du, dv, pairScreen.For(m, w, h), w, h,
-                                   levels, noise, steps.usable ? noise16 : nullptr);
+                                   levels, noise, lanes16);
         }
-        done = ScreenPixelsAvx2(src, dst, width, u, v, du, dv, m, w, h, levels, noise, done);
+        done = ScreenPixelsAvx2(src, dst, width, u, v, du, dv, m, w, h, levels, noise, lanes16,
+                                done);
     }
 #endif
     const uint32_t uRest = u + static_cast<uint32_t>(done) * du;
