@@ -647,6 +647,44 @@ struct TScreenLookup {
     static int32_t Level(int32_t e) { return e >> 16; }
 };
 
+// The lookup as a slope and steps: fraction(i) = slope x i + f0 plus the
+// changes at each step boundary i has passed, level(i) = c0 plus its
+// changes. The screen tables have a few steps for the slope of their level
+// count, so the vector path adds them up instead of looking every pixel up.
+struct TScreenSteps {
+    static constexpr int kMax = 12;
+    bool usable = false;
+    bool oneLevel = false;  // the level does not change
+    int32_t slope = 0, f0 = 0, c0 = 0;
+    int count = 0;
+    int32_t below[kMax] = {}, df[kMax] = {}, dc[kMax] = {};
+
+    explicit TScreenSteps(const TScreenLookup& lookup) {
+        for (int32_t m = 0; m <= 16 && !usable; ++m) Try(lookup, m);
+    }
+
+    void Try(const TScreenLookup& lookup, int32_t m) {
+        const auto rest = [&](int i) { return TScreenLookup::Fraction(lookup.entry[i]) - m * i; };
+        slope = m;
+        f0 = rest(0);
+        c0 = TScreenLookup::Level(lookup.entry[0]);
+        count = 0;
+        for (int i = 1; i < 256; ++i) {
+            const int32_t dF = rest(i) - rest(i - 1);
+            const int32_t dC = TScreenLookup::Level(lookup.entry[i]) -
+                               TScreenLookup::Level(lookup.entry[i - 1]);
+            if (dF == 0 && dC == 0) continue;
+            if (count == kMax) return;
+            below[count] = i - 1;
+            df[count] = dF;
+            dc[count] = dC;
+            ++count;
+        }
+        usable = true;
+        oneLevel = std::all_of(dc, dc + count, [](int32_t d) { return d == 0; });
+    }
+};
+
 // Pixels x0..width-1; u and v are the coordinates before pixel x0.
 template <class ExtentA, class ExtentB>
 void ScreenPixels(const uint8_t* src, uint8_t* dst, int x0, int width, uint32_t u, uint32_t v,
@@ -692,23 +730,193 @@ __attribute__((target("avx2"))) inline __m256i ModExtent(__m256i c, bool mask, u
                                                           __m256 inverse) {
     const __m256i e = _mm256_set1_epi32(static_cast<int32_t>(extent));
     if (mask) return _mm256_and_si256(c, _mm256_sub_epi32(e, _mm256_set1_epi32(1)));
-    // The float quotient of a 16-bit coordinate is off by at most one.
-    const __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(c), inverse));
-    __m256i r = _mm256_sub_epi32(c, _mm256_mullo_epi32(q, e));
-    r = _mm256_add_epi32(r, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), r), e));
-    r = _mm256_sub_epi32(
-        r, _mm256_and_si256(_mm256_cmpgt_epi32(r, _mm256_sub_epi32(e, _mm256_set1_epi32(1))), e));
-    return r;
+    // (c + 1/2) / extent lies at least 1/(2 extent) from a whole number, far
+    // more than the float error for a 16-bit c, so the truncated quotient is exact.
+    const __m256i q = _mm256_cvttps_epi32(
+        _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(c), _mm256_set1_ps(0.5f)), inverse));
+    return _mm256_sub_epi32(c, _mm256_mullo_epi32(q, e));
 }
 
 // Eight pixels a step; returns how many pixels were done.
+// The levels of eight pixels from their source bytes, thresholds and noise:
+// by the steps where the table has them, else by the packed lookup.
+struct TLevelVectors {
+    const TScreenLookup& lookup;
+    const TScreenSteps& steps;
+    __m256i below[TScreenSteps::kMax], df[TScreenSteps::kMax], dc[TScreenSteps::kMax];
+    __m256i slope, f0, c0;
+    __m256i below16[TScreenSteps::kMax], df16[TScreenSteps::kMax], dc16[TScreenSteps::kMax];
+    __m256i slope16, f016, c016;
+
+    __attribute__((target("avx2"))) TLevelVectors(const TScreenLookup& l, const TScreenSteps& s)
+        : lookup(l), steps(s) {
+        for (int j = 0; j < steps.count; ++j) {
+            below[j] = _mm256_set1_epi32(steps.below[j]);
+            df[j] = _mm256_set1_epi32(steps.df[j]);
+            dc[j] = _mm256_set1_epi32(steps.dc[j]);
+        }
+        slope = _mm256_set1_epi32(steps.slope);
+        f0 = _mm256_set1_epi32(steps.f0);
+        c0 = _mm256_set1_epi32(steps.c0);
+        // Sixteen lanes of 16 bits: the sums wrap but end within the packed
+        // lookup's 16-bit values.
+        for (int j = 0; j < steps.count; ++j) {
+            below16[j] = _mm256_set1_epi16(static_cast<int16_t>(steps.below[j]));
+            df16[j] = _mm256_set1_epi16(static_cast<int16_t>(steps.df[j]));
+            dc16[j] = _mm256_set1_epi16(static_cast<int16_t>(steps.dc[j]));
+        }
+        slope16 = _mm256_set1_epi16(static_cast<int16_t>(steps.slope));
+        f016 = _mm256_set1_epi16(static_cast<int16_t>(steps.f0));
+        c016 = _mm256_set1_epi16(static_cast<int16_t>(steps.c0));
+    }
+
+    // Writes dst[x .. x + 15] by the steps (usable only); noise16 holds the
+    // noise of pixel x at x mod 256 and sixteen to spare.
+    __attribute__((target("avx2"))) inline void Emit16(const uint8_t* src, uint8_t* dst, int x,
+                                                       __m256i t, const int16_t* noise16) const {
+        const __m256i source =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
+        __m256i f = _mm256_add_epi16(
+            f016, steps.slope == 1 ? source : _mm256_mullo_epi16(source, slope16));
+        __m256i c = c016;
+        for (int j = 0; j < steps.count; ++j) {
+            const __m256i passed = _mm256_cmpgt_epi16(source, below16[j]);
+            f = _mm256_add_epi16(f, _mm256_and_si256(passed, df16[j]));
+            if (!steps.oneLevel) c = _mm256_add_epi16(c, _mm256_and_si256(passed, dc16[j]));
+        }
+        // Saturating: a fraction no threshold reaches stays above them all.
+        const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noise16 + (x & 255)));
+        const __m256i level = _mm256_and_si256(
+            _mm256_add_epi16(c, _mm256_cmpgt_epi16(_mm256_adds_epi16(f, n), t)),
+            _mm256_set1_epi16(0xFF));
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(level, level), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm256_castsi256_si128(bytes));
+    }
+
+    // Writes dst[x .. x + 7].
+    __attribute__((target("avx2"))) inline void Emit(const uint8_t* src, uint8_t* dst, int x,
+                                                     __m256i t, const int32_t* noise) const {
+        const __m256i source = _mm256_cvtepu8_epi32(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x)));
+        __m256i f, c;
+        if (steps.usable) {
+            f = _mm256_add_epi32(f0, steps.slope == 1 ? source : _mm256_mullo_epi32(source, slope));
+            c = c0;
+            for (int j = 0; j < steps.count; ++j) {
+                const __m256i passed = _mm256_cmpgt_epi32(source, below[j]);
+                f = _mm256_add_epi32(f, _mm256_and_si256(passed, df[j]));
+                if (!steps.oneLevel) c = _mm256_add_epi32(c, _mm256_and_si256(passed, dc[j]));
+            }
+        } else {
+            const __m256i entry = _mm256_i32gather_epi32(lookup.entry, source, 4);
+            f = _mm256_srai_epi32(_mm256_slli_epi32(entry, 16), 16);
+            c = _mm256_srai_epi32(entry, 16);
+        }
+        const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noise + (x & 255)));
+        const __m256i level = _mm256_add_epi32(c, _mm256_cmpgt_epi32(_mm256_add_epi32(f, n), t));
+        const __m256i lowBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                  -1, -1, -1, 0, 4, 8, 12, -1, -1, -1, -1, -1, -1,
+                                                  -1, -1, -1, -1, -1, -1);
+        const __m256i bytes = _mm256_shuffle_epi8(level, lowBytes);
+        const auto low = static_cast<uint32_t>(_mm256_cvtsi256_si32(bytes));
+        const auto high = static_cast<uint32_t>(_mm256_extract_epi32(bytes, 4));
+        std::memcpy(dst + x, &low, 4);
+        std::memcpy(dst + x + 4, &high, 4);
+    }
+};
+
+// Thresholds two pixels at a time: for every cell and each way the next
+// pixel can step (a up by 0 or 1, b down by 0 or 1) the pair of thresholds,
+// so one gather serves sixteen pixels. For power-of-two extents whose cells
+// fit 16 bits, and steps of 0..65536; kept while the matrix is unchanged.
+struct TPairScreen {
+    std::vector<uint8_t> cells;
+    std::vector<uint16_t> pairs;  // [step][a][b], one entry to spare for the 4-byte reads
+    uint32_t w = 0, h = 0;
+
+    const uint16_t* For(const uint8_t* matrix, uint32_t width, uint32_t height) {
+        bool same = width == w && height == h;
+        for (uint32_t a = 0; same && a < w; ++a)
+            same = std::memcmp(cells.data() + a * h, matrix + a * kScreenSide, h) == 0;
+        if (!same) {
+            w = width;
+            h = height;
+            cells.resize(w * h);
+            for (uint32_t a = 0; a < w; ++a) std::memcpy(cells.data() + a * h, matrix + a * kScreenSide, h);
+            pairs.assign(4 * w * h + 1, 0);
+            for (uint32_t d = 0; d < 4; ++d)
+                for (uint32_t a = 0; a < w; ++a)
+                    for (uint32_t b = 0; b < h; ++b) {
+                        const uint32_t a1 = (a + (d & 1u)) % w, b1 = (b + h - (d >> 1)) % h;
+                        pairs[(d * w + a) * h + b] = static_cast<uint16_t>(
+                            cells[a * h + b] | (cells[a1 * h + b1] << 8));
+                    }
+        }
+        return pairs.data();
+    }
+};
+
+// Pixels 0 .. 16 k - 1 of the row from the pair table; returns how many.
+__attribute__((target("avx2"))) int ScreenPairsAvx2(const uint8_t* src, uint8_t* dst, int width,
+                                                    uint32_t u, uint32_t v, uint32_t du,
+                                                    uint32_t dv, const uint16_t* pairs,
+                                                    uint32_t w, uint32_t h,
+                                                    const TLevelVectors& levels,
+                                                    const int32_t* noise, const int16_t* noise16) {
+    // Lane j holds pixel 2 j of the sixteen.
+    const __m256i even = _mm256_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15);
+    __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)),
+                                 _mm256_mullo_epi32(even, _mm256_set1_epi32(static_cast<int32_t>(du))));
+    __m256i V = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)),
+                                 _mm256_mullo_epi32(even, _mm256_set1_epi32(static_cast<int32_t>(dv))));
+    const __m256i DU = _mm256_set1_epi32(static_cast<int32_t>(du));
+    const __m256i DV = _mm256_set1_epi32(static_cast<int32_t>(dv));
+    const __m256i stepU = _mm256_set1_epi32(static_cast<int32_t>(16 * du));
+    const __m256i stepV = _mm256_set1_epi32(static_cast<int32_t>(16 * dv));
+    const __m256i maskW = _mm256_set1_epi32(static_cast<int32_t>(w - 1));
+    const __m256i maskH = _mm256_set1_epi32(static_cast<int32_t>(h - 1));
+    const __m256i stepA = _mm256_set1_epi32(static_cast<int32_t>(w * h));
+    const __m256i stepB = _mm256_set1_epi32(static_cast<int32_t>(2 * w * h));
+    const __m128i rowShift = _mm_cvtsi32_si128(__builtin_ctz(h));
+    const __m256i pairBytes = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1,
+                                               -1, 0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1,
+                                               -1, -1);
+    const auto* base = reinterpret_cast<const int*>(pairs);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i a0 = _mm256_and_si256(_mm256_srli_epi32(U, 16), maskW);
+        const __m256i b0 = _mm256_and_si256(_mm256_srli_epi32(V, 16), maskH);
+        const __m256i a1 = _mm256_and_si256(_mm256_srli_epi32(_mm256_add_epi32(U, DU), 16), maskW);
+        const __m256i b1 = _mm256_and_si256(_mm256_srli_epi32(_mm256_sub_epi32(V, DV), 16), maskH);
+        const __m256i index = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_andnot_si256(_mm256_cmpeq_epi32(a1, a0), stepA),
+                             _mm256_andnot_si256(_mm256_cmpeq_epi32(b1, b0), stepB)),
+            _mm256_add_epi32(_mm256_sll_epi32(a0, rowShift), b0));
+        const __m256i both = _mm256_shuffle_epi8(_mm256_i32gather_epi32(base, index, 2), pairBytes);
+        if (noise16) {
+            levels.Emit16(src, dst, x,
+                          _mm256_cvtepu8_epi16(_mm256_castsi256_si128(_mm256_permute4x64_epi64(both, 0x08))),
+                          noise16);
+        } else {
+            levels.Emit(src, dst, x, _mm256_cvtepu8_epi32(_mm256_castsi256_si128(both)), noise);
+            levels.Emit(src, dst, x + 8, _mm256_cvtepu8_epi32(_mm256_extracti128_si256(both, 1)),
+                        noise);
+        }
+        U = _mm256_add_epi32(U, stepU);
+        V = _mm256_sub_epi32(V, stepV);
+    }
+    return x;
+}
+
 __attribute__((target("avx2"))) int ScreenPixelsAvx2(const uint8_t* src, uint8_t* dst, int width,
                                                      uint32_t u, uint32_t v, uint32_t du,
                                                      uint32_t dv, const uint8_t* matrix,
                                                      uint32_t w, uint32_t h,
-                                                     const TScreenLookup& lookup,
-                                                     const int32_t* noise) {
-    const __m256i lane = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
+                                                     const TLevelVectors& levels,
+                                                     const int32_t* noise,
+                                                     const int16_t* noise16, int x0) {
+    const __m256i lane = _mm256_add_epi32(_mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8),
+                                          _mm256_set1_epi32(x0));
     __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)),
                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(du))));
     __m256i V = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)),
@@ -722,39 +930,65 @@ __attribute__((target("avx2"))) int ScreenPixelsAvx2(const uint8_t* src, uint8_t
     const __m256i wordMask = _mm256_set1_epi32(~3);
     const __m256i three = _mm256_set1_epi32(3);
     const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    const __m256i lowBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                              -1, -1, 0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1,
-                                              -1, -1, -1, -1);
     const auto* words = reinterpret_cast<const int*>(matrix);
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        const __m256i a = ModExtent(_mm256_srli_epi32(U, 16), maskW, w, inverseW);
-        const __m256i b = ModExtent(_mm256_srli_epi32(V, 16), maskH, h, inverseH);
-        const __m256i index = _mm256_or_si256(_mm256_slli_epi32(a, 8), b);
-        // Whole aligned words, so no read passes the 65536-byte matrix.
-        const __m256i word = _mm256_i32gather_epi32(
-            reinterpret_cast<const int*>(reinterpret_cast<const uint8_t*>(words)),
-            _mm256_and_si256(index, wordMask), 1);
-        const __m256i t = _mm256_and_si256(
-            _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(index, three), 3)),
-            byteMask);
-        const __m256i source = _mm256_cvtepu8_epi32(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x)));
-        const __m256i entry = _mm256_i32gather_epi32(lookup.entry, source, 4);
-        const __m256i f = _mm256_srai_epi32(_mm256_slli_epi32(entry, 16), 16);
-        const __m256i c = _mm256_srai_epi32(entry, 16);
-        const __m256i n =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noise + (x & 255)));
-        const __m256i level =
-            _mm256_add_epi32(c, _mm256_cmpgt_epi32(_mm256_add_epi32(f, n), t));
-        const __m256i bytes = _mm256_shuffle_epi8(level, lowBytes);
-        const auto low = static_cast<uint32_t>(_mm256_cvtsi256_si32(bytes));
-        const auto high = static_cast<uint32_t>(_mm256_extract_epi32(bytes, 4));
-        std::memcpy(dst + x, &low, 4);
-        std::memcpy(dst + x + 4, &high, 4);
+    // At 0 and 90 degrees the row walks one column or one row of the matrix:
+    // its thresholds repeat with the screen's extent, so one period is read
+    // once (with eight to spare) and the pixels take them in turn. Only when
+    // the 16-bit coordinate cannot wrap inside the row, or the extent divides
+    // the wrap.
+    uint8_t period[kScreenSide + 8];
+    uint32_t length = 0;
+    if (x0 != 0) {
+    } else if (du == 65536 && dv == 0) {
+        const uint32_t a0 = (u + du) >> 16;
+        if (maskW || a0 + static_cast<uint32_t>(width) <= 65536u) {
+            const uint32_t b = (v >> 16) % h;
+            length = w;
+            for (uint32_t i = 0; i < w + 8; ++i) period[i] = matrix[((a0 + i) % w) * kScreenSide + b];
+        }
+    } else if (du == 0 && dv == 65536) {
+        const uint32_t b0 = ((v - dv) >> 16) & 0xFFFFu;
+        if (maskH || b0 + 1 >= static_cast<uint32_t>(width)) {
+            const uint32_t a = (u >> 16) % w;
+            length = h;
+            for (uint32_t i = 0; i < h + 8; ++i)
+                period[i] = matrix[a * kScreenSide + (b0 + h - i % h) % h];
+        }
+    }
+    uint32_t place = 0;  // x mod length
+    // The thresholds of the next eight pixels.
+    auto next = [&]() __attribute__((always_inline, target("avx2"))) {
+        __m256i t;
+        if (length) {
+            t = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(period + place)));
+            place += 8;
+            while (place >= length) place -= length;
+        } else {
+            const __m256i a = ModExtent(_mm256_srli_epi32(U, 16), maskW, w, inverseW);
+            const __m256i b = ModExtent(_mm256_srli_epi32(V, 16), maskH, h, inverseH);
+            const __m256i index = _mm256_or_si256(_mm256_slli_epi32(a, 8), b);
+            // Whole aligned words, so no read passes the 65536-byte matrix.
+            const __m256i word = _mm256_i32gather_epi32(
+                reinterpret_cast<const int*>(reinterpret_cast<const uint8_t*>(words)),
+                _mm256_and_si256(index, wordMask), 1);
+            t = _mm256_and_si256(
+                _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(index, three), 3)),
+                byteMask);
+        }
         U = _mm256_add_epi32(U, stepU);
         V = _mm256_sub_epi32(V, stepV);
+        return t;
+    };
+    int x = x0;
+    if (noise16) {
+        for (; x + 16 <= width; x += 16) {
+            const __m256i t0 = next();
+            const __m256i t1 = next();
+            levels.Emit16(src, dst, x, _mm256_permute4x64_epi64(_mm256_packus_epi32(t0, t1), 0xD8),
+                          noise16);
+        }
     }
+    for (; x + 8 <= width; x += 8) levels.Emit(src, dst, x, next(), noise);
     return x;
 }
 
@@ -797,7 +1031,22 @@ void ScreenRow(const uint8_t* src, uint8_t* dst, int32_t* /*err*/, int32_t /*dir
     const uint8_t* m = s.ScreenMatrix;
     int done = 0;
 #ifdef ZK350_SCREEN_AVX2
-    if (HasAvx2()) done = ScreenPixelsAvx2(src, dst, width, u, v, du, dv, m, w, h, lookup, noise);
+    if (HasAvx2()) {
+        const TScreenSteps steps(lookup);
+        const TLevelVectors levels(lookup, steps);
+        const bool axis = (du == 65536 && dv == 0) || (du == 0 && dv == 65536);
+        alignas(32) int16_t noise16[256 + 16];
+        for (int j = 0; j < 256 + 16; ++j) noise16[j] = static_cast<int16_t>(noise[j & 255]);
+        const int16_t* lanes16 = steps.usable ? noise16 : nullptr;
+        if (!axis && du <= 65536 && dv <= 65536 && IsPowerOfTwo(s.ScreenWidth) &&
+            IsPowerOfTwo(s.ScreenHeight) && w * h <= 16384) {
+            static TPairScreen pairScreen;
+            done = ScreenPairsAvx2(src, dst, width, u, v, du, dv, pairScreen.For(m, w, h), w, h,
+                                   levels, noise, lanes16);
+        }
+        done = ScreenPixelsAvx2(src, dst, width, u, v, du, dv, m, w, h, levels, noise, lanes16,
+                                done);
+    }
 #endif
     const uint32_t uRest = u + static_cast<uint32_t>(done) * du;
     const uint32_t vRest = v - static_cast<uint32_t>(done) * dv;

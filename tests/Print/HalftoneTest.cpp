@@ -535,10 +535,20 @@ TEST(HalftoneScreen, MatchesThePixelRule) {
             Halftone().LevelTableA.LevelCode[any(0, 255)] = 70000;
         }
         const int width = std::vector<int>{1, 7, 8, 9, 15, 16, 17, 64, 333}[any(0, 8)];
-        const int32_t cosStep = any(0, 1) ? any(0, 65536) : any(-300000, 300000);
-        const int32_t sinStep = any(0, 1) ? any(0, 65536) : any(-300000, 300000);
-        const auto u0 = static_cast<uint32_t>(rng());
-        const auto v0 = static_cast<uint32_t>(rng());
+        int32_t cosStep = any(0, 1) ? any(0, 65536) : any(-300000, 300000);
+        int32_t sinStep = any(0, 1) ? any(0, 65536) : any(-300000, 300000);
+        auto u0 = static_cast<uint32_t>(rng());
+        auto v0 = static_cast<uint32_t>(rng());
+        if (round % 3 == 0) {  // 0 and 90 degrees, also where a coordinate wraps in the row
+            const bool across = any(0, 1) != 0;
+            cosStep = across ? 65536 : 0;
+            sinStep = across ? 0 : 65536;
+            const auto nearWrap = static_cast<uint32_t>(any(0, 400)) << 16;
+            if (round % 2 == 0) {
+                u0 = across ? 0u - nearWrap : u0;
+                v0 = across ? v0 : nearWrap - static_cast<uint32_t>(width) * 65536u;
+            }
+        }
         std::vector<uint8_t> plane(width + 8);
         for (int x = 0; x < width; ++x) plane[x] = static_cast<uint8_t>(any(0, 255));
         const std::vector<uint8_t> source = plane;
