@@ -3,7 +3,7 @@
 // Arguments: ink set (0: 4 planes, 1: 6, 2: 6 with light inks, 4: 8 with light
 // and medium inks, 5: 8), bits per pixel, screening method (0 error diffusion,
 // 2 the fine screen, 4 the stochastic fallback screen), and for error diffusion
-// whether the planes go through DiffuseRows together.
+// whether the planes go through DiffuseChannels together.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -42,7 +42,7 @@ void BM_HalftoneRow(benchmark::State& state) {
     const int inkSet = static_cast<int>(state.range(0));
     const int bits = static_cast<int>(state.range(1));
     const int method = static_cast<int>(state.range(2));
-    const bool together = state.range(3) != 0;  // DiffuseRows in place of one call a plane
+    const bool together = state.range(3) != 0;  // DiffuseChannels in place of one call a plane
     const TInkSetRoles roles = RolesOf(inkSet);
     const int levels = bits == 2 ? 3 : 1;
 
@@ -90,7 +90,7 @@ void BM_HalftoneRow(benchmark::State& state) {
                         rows[n] = planes[i].data();
                         errs[n++] = errors[i].data();
                     }
-                DiffuseRows(rows, errs, n, direction, kWidth);
+                DiffuseChannels(rows, errs, n, direction, kWidth);
                 continue;
             }
             for (int i = 0; i < roles.planes; ++i) {

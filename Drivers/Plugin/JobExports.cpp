@@ -8,13 +8,14 @@
 #include <cstring>
 
 #include "Drivers/Plugin/JobOptions.h"
-#include "Drivers/Plugin/JobScreening.h"
 #include "Drivers/Plugin/JobSettings.h"
 #include "Drivers/Plugin/PrintStatusForm.h"
 #include "Drivers/Plugin/RowSeparation.h"
 #include "Drivers/Plugin/SeparationTables.h"
+#include "Drivers/Print/HalftoneScreens.h"
 #include "Drivers/Print/SHprinters.h"
 #include "Drivers/Print/TPrintEngine.h"
+#include "Drivers/Print/uprintUtils.h"
 #include "Platform/ExportBarrier.h"
 #include "Platform/MessageBox.h"
 #include "Platform/ShortString.h"
@@ -54,9 +55,9 @@ void SetUpEngine(TPrintEngine& e, const TJobSettings& job) {
     e.Passes = job.Passes;
     e.DotStyle = job.DotStyle;
     e.SetInkSet(job.InkSet);
-    LoadJobHalftoneScreen(job.DitherType);
+    LoadHalftoneScreen(job.DitherType);
     e.SetDitherMode(job.ErrorDiffusion ? 0 : job.DitherType);
-    BuildJobNoiseTable(job.NoiseAmount);
+    BuildNoiseTable(job.NoiseAmount);
     e.RasterWidth = job.OutputWidth;
     e.RasterHeight = job.OutputHeight;
     e.CreatePlaneBuffers(e.Channels, e.BitsPerPixel, job.OutputWidth, job.ErrorDiffusion != 0);

@@ -1,6 +1,5 @@
 #include "Drivers/Print/EngineHalftoning.h"
 
-#include "Drivers/Print/DiffuseChannels.h"
 #include "Drivers/Print/uprintUtils.h"
 
 namespace zk350 {

@@ -97,11 +97,15 @@ void DiffuseRow(const uint8_t* src, uint8_t* dst, int32_t* err, int32_t directio
 void ScreenRow(const uint8_t* src, uint8_t* dst, int32_t* err, int32_t direction,
                int32_t cosStep, int32_t sinStep, int32_t width);
 
-// `DiffuseRow` on planes 0..count-1 (each its own source and destination,
-// with its error row), in that order, with the active levels: the same dots,
-// errors and draws as one call per plane, several planes in step.
-void DiffuseRows(uint8_t* const* planes, int32_t* const* errorRows, int count,
-                 int32_t direction, int32_t width);
+// Error diffusion of several planes of one row: exactly `DiffuseRow` on each
+// present plane in turn (in place, with its error row, the same random draws
+// in plane order), with level table B where tableB[i] is set and A otherwise
+// (the active table for all when tableB is null). A plane or error row that
+// is missing is left alone and draws nothing, as `DiffuseRow` does. The
+// planes' independent error chains run side by side in vector lanes; tables
+// the lanes cannot hold take `DiffuseRow` itself.
+void DiffuseChannels(uint8_t* const planes[], int32_t* const errorRows[], int32_t count,
+                     int32_t direction, int32_t width, const bool* tableB = nullptr);
 
 // Ink splits over pixels 0..last of the main plane; bits is 1 or 2.
 void SplitTwoInks(uint8_t* main, uint8_t* light, int32_t last, int32_t bits);

@@ -5,7 +5,6 @@
 #include <random>
 #include <vector>
 
-#include "Drivers/Print/DiffuseChannels.h"
 #include "Drivers/Print/uprintUtils.h"
 
 namespace zk350 {

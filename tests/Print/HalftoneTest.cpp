@@ -354,7 +354,7 @@ TEST(HalftoneDiffusion, RowsTogetherEqualOneCallPerPlane) {
                     rows.push_back(together[j].data());
                     errs.push_back(errTogether[j].data());
                 }
-                DiffuseRows(rows.data(), errs.data(), count, direction, width);
+                DiffuseChannels(rows.data(), errs.data(), count, direction, width);
                 EXPECT_EQ(Halftone().Random.Next(), after);
                 for (int j = 0; j < count; ++j) {
                     ASSERT_EQ(together[j], one[j]) << count << " planes, plane " << j;
@@ -363,16 +363,15 @@ TEST(HalftoneDiffusion, RowsTogetherEqualOneCallPerPlane) {
             }
         }
     }
-    // A plane without rows is skipped but still takes its draw.
+    // A plane without rows is skipped and, as with DiffuseRow, draws nothing.
     uint8_t plane[16 + 8] = {};
     int32_t err[18] = {};
     uint8_t* rows[2] = {nullptr, plane};
     int32_t* errs[2] = {err, err};
     SeedHalftoneRandom(4);
-    DiffuseRows(rows, errs, 2, 1, 16);
+    DiffuseChannels(rows, errs, 2, 1, 16);
     const uint32_t after = Halftone().Random.Next();
     SeedHalftoneRandom(4);
-    Halftone().Random.Below(256);
     Halftone().Random.Below(256);
     EXPECT_EQ(Halftone().Random.Next(), after);
 }

@@ -268,6 +268,28 @@ TEST(PackPlane, PlaneRoundTripThroughPackBits) {
     }
 }
 
+// A level above 1 in a 1-bit plane is packed by the plain formula (its bits
+// OR into the byte), wherever it lies in a long row.
+TEST(PackPlane, OneBitPlaneWithAStrayLevelFollowsTheFormula) {
+    std::mt19937 rng(31);
+    for (int stray : {0, 5, 40, 63, 64, 99}) {
+        Bytes plane(100 + 8, 0);
+        for (int x = 0; x < 100; ++x) plane[x] = static_cast<uint8_t>(rng() % 2);
+        plane[99] = 1;  // nothing to trim
+        plane[stray] = 3;
+        Bytes expected((100 + 7) / 8, 0);
+        for (int j = 0; j < int(expected.size()); ++j) {
+            int byte = 0;
+            for (int b = 0; b < 8; ++b) byte |= plane[8 * j + b] << (7 - b);
+            expected[j] = static_cast<uint8_t>(byte);
+        }
+        const int32_t n = PackPlane(plane.data(), 99, 1);
+        ASSERT_EQ(n, 12);
+        expected[12] &= 0xF0;  // pixels 96..99 kept
+        for (int j = 0; j <= n; ++j) ASSERT_EQ(plane[j], expected[j]) << stray << " byte " << j;
+    }
+}
+
 TEST(InkSplit, TwoInks) {
     struct Case {
         int bits, v, main, light;
