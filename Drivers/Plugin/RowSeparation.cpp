@@ -177,8 +177,6 @@ private:
 constexpr int32_t kChunk = 4096;
 const uint8_t kNoAmounts[kChunk] = {};
 
-// Pixels 0..n-1 of one run of mode bytes other than 1 and 127, written to
-// Rows ink rows; `from` holds the amounts of each ink.
 // Pixels 0..n-1 of one run of a mode byte other than 1 and 127; `from` holds
 // the amounts of each ink. HasK, HasO, HasG: whether black, orange and green
 // take an amount in this mode (without one they are the same all along the
@@ -307,6 +305,7 @@ void SeparateInkCodedRows(const TInkCodedSeparator& s, const uint8_t* b1, const 
                 from[ink] = route[ink] ? amounts[route[ink] - 1] : nullptr;
             MapRun<Rows>(s, from, p, end);
         } else {
+            // A run that the limit may reach, pixel by pixel.
             const TSeparateRun loop = kRunLoops[Rows >= 6][(route[InkK] ? 1 : 0) |
                                                            (route[InkO] ? 2 : 0) |
                                                            (route[InkG] ? 4 : 0)];
