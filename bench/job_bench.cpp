@@ -3,7 +3,9 @@
 // a null sink or a print file. The source has the output's size (every output
 // row made from its own source row) or half of it (360 dpi, each source row
 // feeding two output rows). Reports output rows per second and the process's
-// peak memory.
+// peak memory. The "rest" runs give the engine a halftoning that does nothing
+// (every plane packs to its plain size), so the time outside the halftoning
+// routines shows on its own.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -14,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "Drivers/Plugin/JobExports.h"
 #include "Drivers/Plugin/JobSettings.h"
 #include "Drivers/Plugin/SettingsPersistence.h"
+#include "Drivers/Print/EngineHalftoning.h"
+#include "Drivers/Print/TPrintEngine.h"
 #include "Drivers/Print/uprintcontroller.h"
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Platform/QtApplication.h"
@@ -49,7 +54,25 @@ void FillRow(int32_t row, int32_t width, std::vector<uint8_t>& b1, std::vector<u
     }
 }
 
-void RunJob(benchmark::State& state, const std::string& outputFile, int32_t sourceScale) {
+// Screening, splits and packing left out.
+class TNoHalftoning final : public TEngineHalftoning {
+public:
+    void BuildLevelTables(int32_t, int32_t, int32_t) override {}
+    void SetActiveLevels(bool) override {}
+    void UseChannelScreen(int32_t) override {}
+    void SetScreenCoordinates(uint32_t, uint32_t) override {}
+    void Dither(TDitherRoutine, uint8_t*, int32_t*, int32_t, int32_t, int32_t, int32_t) override {}
+    void DiffuseChannels(uint8_t* const[], int32_t* const[], const bool[], int32_t, int32_t,
+                         int32_t) override {}
+    void SplitTwoInks(uint8_t*, uint8_t*, int32_t, int32_t) override {}
+    void SplitThreeInks(uint8_t*, uint8_t*, uint8_t*, int32_t, int32_t) override {}
+    int32_t PackPlane(uint8_t*, int32_t last, int32_t) override { return last / 8; }
+    int32_t PackBitsEncode(const uint8_t*, uint8_t*, int32_t lastIndex) override { return lastIndex; }
+};
+
+void RunJob(benchmark::State& state, const std::string& outputFile, int32_t sourceScale,
+            bool halftoning = true) {
+    static TNoHalftoning none;
     EnsureQtApplication();
     ResetSettingsToDefaults();
     PluginSettings.InkSet = 1;
@@ -69,6 +92,7 @@ void RunJob(benchmark::State& state, const std::string& outputFile, int32_t sour
             Finalize_PrintJob();
             return;
         }
+        if (!halftoning) PrintEngine->SetHalftoning(none);
         Plugin_StartDoc(name);
         Plugin_StartPage(1);
         int32_t sent = -1;
@@ -113,9 +137,16 @@ void BM_JobToPrintFile(benchmark::State& state) {
     std::remove(file.c_str());
 }
 
+void BM_JobRestToNullSink(benchmark::State& state) {
+    ScopedPrinterList printers({{"bench", true}});
+    ScopedSpoolSinkFactory sink([] { return std::make_unique<TNullSpoolSink>(); });
+    RunJob(state, "", static_cast<int32_t>(state.range(0)), false);
+}
+
 // Argument: the output's size over the source's (1 = same size, 2 = half).
 BENCHMARK(BM_JobToNullSink)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_JobToPrintFile)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JobRestToNullSink)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -124,18 +124,25 @@ public:
             LimitLeft[k] = limit - black;
             StoredBlack[k] = Stored[InkK][std::clamp(black, 0, 255)];
         }
-        // Without black every ink is a function of its own amount, as long as
-        // the limit cannot act on the mode's largest sum.
+        // Where the limit cannot act on a mode's largest sum for any black
+        // amount, cyan, magenta and yellow are functions of their own amount
+        // and the black amount, and every other ink of its own amount.
         for (int32_t i = 0; i < 3; ++i)
-            for (int32_t v = 0; v < 256; ++v)
-                Direct[InkC + i][v] = Stored[InkC + i][Fold[i][0][v]];
+            for (int32_t k = 0; k < 256; ++k) {
+                for (int32_t v = 0; v < 256; ++v)
+                    StoredFold[i][k][v] = Stored[InkC + i][Fold[i][k][v]];
+                StoredFoldOfNone[i][k] = StoredFold[i][k][0];
+                MostFold[i][k] = *std::max_element(Fold[i][k], Fold[i][k] + 256);
+            }
         for (int32_t mode = 0; mode < 127; ++mode) {
             const auto& route = Routes().From[mode];
-            int32_t most = 0;
-            for (int32_t i = 0; i < 3; ++i)
-                most += route[InkC + i] ? *std::max_element(Fold[i][0], Fold[i][0] + 256) : Fold[i][0][0];
-            most += (route[InkO] ? 255 : 0) + (route[InkG] ? 255 : 0);
-            Unlimited[mode] = mode != 1 && !route[InkK] && most <= LimitLeft[0];
+            Unlimited[mode] = mode != 1;
+            for (int32_t k = 0; k < (route[InkK] ? 256 : 1); ++k) {
+                int32_t most = (route[InkO] ? 255 : 0) + (route[InkG] ? 255 : 0);
+                for (int32_t i = 0; i < 3; ++i)
+                    most += route[InkC + i] ? MostFold[i][k] : Fold[i][k][0];
+                if (most > LimitLeft[k]) Unlimited[mode] = false;
+            }
         }
         built_ = true;
     }
@@ -145,8 +152,9 @@ public:
     uint8_t StoredBlack[256] = {};      // stored value of the black left, by k
     uint8_t Stored[InkCount][256] = {}; // stored value of an amount, by ink
     std::array<uint64_t, 5 * 255 + 1> Reciprocal{};
-    uint8_t Direct[InkCount][256] = {};  // C, M, Y: stored value of an amount without black
-    std::array<bool, 128> Unlimited{};   // modes without black that the limit never reaches
+    uint8_t StoredFold[3][256][256] = {};  // C, M, Y stored after the fold, by k and amount
+    uint8_t StoredFoldOfNone[3][256] = {};  // the same for a zero amount, by k
+    std::array<bool, 128> Unlimited{};      // modes that the limit never reaches
 
 private:
     // b and r of ApplyBlackGeneration for a black amount k.
@@ -157,6 +165,7 @@ private:
         if (b < 255) r = (r * 255) / (255 - b);
     }
 
+    uint8_t MostFold[3][256] = {};  // the largest folded amount, by k
     bool built_ = false;
     TGcrSettings gcr_{};
     TInkCurves curves_{};
@@ -168,8 +177,6 @@ private:
 constexpr int32_t kChunk = 4096;
 const uint8_t kNoAmounts[kChunk] = {};
 
-// Pixels 0..n-1 of one run of mode bytes other than 1 and 127, written to
-// Rows ink rows; `from` holds the amounts of each ink.
 // Pixels 0..n-1 of one run of a mode byte other than 1 and 127; `from` holds
 // the amounts of each ink. HasK, HasO, HasG: whether black, orange and green
 // take an amount in this mode (without one they are the same all along the
@@ -242,20 +249,40 @@ int32_t RunEnd(const uint8_t* modes, int32_t p, int32_t n) {
     return end;
 }
 
-// Pixels p..end-1 where every ink row is a table of one amount: tables[j]
-// maps the amount from[j] (none: a zero amount) to ink row j.
-template <int32_t Rows>
-void MapRun(const uint8_t* const tables[InkCount], const uint8_t* const from[InkCount], int32_t p,
-            int32_t end) {
-    for (int32_t j = 0; j < Rows; ++j) {
-        uint8_t* __restrict row = InkRows[j].get();
-        const uint8_t* __restrict table = tables[j];
-        if (const uint8_t* __restrict amount = from[j]) {
-            for (int32_t x = p; x < end; ++x) row[x] = table[amount[x]];
-        } else {
-            std::memset(row + p, table[0], static_cast<size_t>(end - p));
-        }
+// Ink row j over pixels p..end-1 as table[amount]; no amount: the entry of 0.
+void MapRow(int32_t j, const uint8_t* __restrict table, const uint8_t* __restrict amount,
+            int32_t p, int32_t end) {
+    uint8_t* __restrict row = InkRows[j].get();
+    if (!amount) {
+        std::memset(row + p, table[0], static_cast<size_t>(end - p));
+        return;
     }
+    for (int32_t x = p; x < end; ++x) row[x] = table[amount[x]];
+}
+
+// Ink row j over pixels p..end-1 as table[black][amount].
+void MapRow(int32_t j, const uint8_t (*__restrict table)[256], const uint8_t* __restrict black,
+            const uint8_t* __restrict amount, int32_t p, int32_t end) {
+    uint8_t* __restrict row = InkRows[j].get();
+    for (int32_t x = p; x < end; ++x) row[x] = table[black[x]][amount[x]];
+}
+
+// A run of a mode that the limit never reaches, ink row by ink row.
+template <int32_t Rows>
+void MapRun(const TInkCodedSeparator& s, const uint8_t* const from[InkCount], int32_t p,
+            int32_t end) {
+    const uint8_t* black = from[InkK];
+    MapRow(InkK, s.StoredBlack, black, p, end);
+    for (int32_t i = 0; i < 3; ++i) {
+        const int32_t ink = InkC + i;
+        if (!black)
+            MapRow(ink, s.StoredFold[i][0], from[ink], p, end);
+        else if (from[ink])
+            MapRow(ink, s.StoredFold[i], black, from[ink], p, end);
+        else
+            MapRow(ink, s.StoredFoldOfNone[i], black, p, end);
+    }
+    for (int32_t ink = InkO; ink < Rows; ++ink) MapRow(ink, s.Stored[ink], from[ink], p, end);
 }
 
 template <int32_t Rows>
@@ -270,20 +297,15 @@ void SeparateInkCodedRows(const TInkCodedSeparator& s, const uint8_t* b1, const 
         const auto& route = Routes().From[mode];
         if (mode == 1) {
             // Black alone, without generation or limit.
-            const uint8_t* tables[InkCount];
-            for (int32_t ink = 0; ink < InkCount; ++ink) tables[ink] = s.Stored[ink];
-            const uint8_t* from[InkCount] = {b1};
-            MapRun<Rows>(tables, from, p, end);
+            MapRow(InkK, s.Stored[InkK], b1, p, end);
+            for (int32_t j = 1; j < Rows; ++j) MapRow(j, s.Stored[j], nullptr, p, end);
         } else if (s.Unlimited[mode]) {
-            const uint8_t* const tables[InkCount] = {s.StoredBlack,    s.Direct[InkC],
-                                                     s.Direct[InkM],   s.Direct[InkY],
-                                                     s.Stored[InkO],   s.Stored[InkG],
-                                                     s.Stored[InkR],   s.Stored[InkB]};
             const uint8_t* from[InkCount];
             for (int32_t ink = 0; ink < InkCount; ++ink)
                 from[ink] = route[ink] ? amounts[route[ink] - 1] : nullptr;
-            MapRun<Rows>(tables, from, p, end);
+            MapRun<Rows>(s, from, p, end);
         } else {
+            // A run that the limit may reach, pixel by pixel.
             const TSeparateRun loop = kRunLoops[Rows >= 6][(route[InkK] ? 1 : 0) |
                                                            (route[InkO] ? 2 : 0) |
                                                            (route[InkG] ? 4 : 0)];
