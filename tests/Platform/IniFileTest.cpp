@@ -12,20 +12,9 @@
 namespace zk350 {
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Spit(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST(IniFile, WindowsRulesCaseFirstMatchOrderAndLineEndings) {
     const std::string path = test::MakeTempFolder("ini") + "a.ini";
-    Spit(path,
+    test::WriteFileText(path,
          "; head comment\r\n"
          "[Info]\r\n"
          "Name = First \r\n"
@@ -44,7 +33,7 @@ TEST(IniFile, WindowsRulesCaseFirstMatchOrderAndLineEndings) {
         ini.WriteString("info", "NEW", "v");
         ini.WriteString("INFO", "name", "Changed");
     }
-    EXPECT_EQ(Slurp(path),
+    EXPECT_EQ(test::ReadFileText(path),
               "; head comment\r\n"
               "[Info]\r\n"
               "Name=Changed\r\n"
@@ -74,7 +63,7 @@ TEST(IniFile, ValuesAndKeysCannotInjectLines) {
 
 TEST(IniFile, IntegersDecimalAndHexadecimal) {
     const std::string path = test::MakeTempFolder("ini") + "c.ini";
-    Spit(path, "[S]\nA=12\nB=0x1\nC=$ff\nD=word\nE=-7\n");
+    test::WriteFileText(path, "[S]\nA=12\nB=0x1\nC=$ff\nD=word\nE=-7\n");
     TBigIniFile ini(path);
     EXPECT_EQ(ini.ReadInteger("S", "A", 0), 12);
     EXPECT_EQ(ini.ReadInteger("S", "B", 0), 1);
@@ -97,7 +86,7 @@ TEST(IniFile, NonRegularFileIsRefused) {
 TEST(IniFile, PrivateProfileGoesToTheWindowsFolder) {
     WritePrivateProfileString("ADDRESS", "@GMA_LOAD_PROFILE", "00ABCDEF", "VESTRELLOG.INI");
     const std::string path = WindowsFolder() + "VESTRELLOG.INI";
-    EXPECT_EQ(Slurp(path), "[ADDRESS]\r\n@GMA_LOAD_PROFILE=00ABCDEF\r\n");
+    EXPECT_EQ(test::ReadFileText(path), "[ADDRESS]\r\n@GMA_LOAD_PROFILE=00ABCDEF\r\n");
     EXPECT_EQ(GetPrivateProfileString("address", "@gma_load_profile", "", "vestrellog.ini"),
               "00ABCDEF");
     struct stat st {};

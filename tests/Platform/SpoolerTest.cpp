@@ -15,11 +15,6 @@
 namespace zk350 {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class PrintFile : public ::testing::Test {
 protected:
     void SetUp() override { folder = test::MakeTempFolder("printfile"); }
@@ -41,12 +36,12 @@ TEST_F(PrintFile, BytesGoToTheFileWithNormalPermissions) {
     EXPECT_EQ(sink.JobId(), 0);
     EXPECT_TRUE(sink.Close());
     EXPECT_FALSE(sink.IsOpen());
-    EXPECT_EQ(ReadAll(folder + "new.prn"), "\x1b*b" + std::string(70000, 'x'));
+    EXPECT_EQ(test::ReadFileText(folder + "new.prn"), "\x1b*b" + std::string(70000, 'x'));
     struct stat st {};
     ASSERT_EQ(::stat((folder + "new.prn").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
     // Reopening the first file (then left for the second) emptied it.
-    EXPECT_EQ(ReadAll(path), "");
+    EXPECT_EQ(test::ReadFileText(path), "");
     EXPECT_FALSE(sink.Write("x", 1));
 }
 
@@ -61,7 +56,7 @@ TEST_F(PrintFile, OnlyARegularFileIsWrittenAndLinksAreNotFollowed) {
         EXPECT_FALSE(sink.IsOpen());
         EXPECT_FALSE(sink.ErrorText().empty());
     }
-    EXPECT_EQ(ReadAll(target), "keep me");
+    EXPECT_EQ(test::ReadFileText(target), "keep me");
 }
 
 TEST_F(PrintFile, AbortLeavesWhatWasWritten) {
@@ -69,7 +64,7 @@ TEST_F(PrintFile, AbortLeavesWhatWasWritten) {
     ASSERT_TRUE(sink.Write("abc", 3));
     sink.Abort();
     EXPECT_FALSE(sink.IsOpen());
-    EXPECT_EQ(ReadAll(folder + "part.prn"), "abc");
+    EXPECT_EQ(test::ReadFileText(folder + "part.prn"), "abc");
 }
 
 TEST(PrinterList, IndexDefaultAndNamesWithoutRegardToCase) {

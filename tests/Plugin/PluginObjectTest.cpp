@@ -17,13 +17,6 @@
 namespace zk350 {
 namespace {
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Switches the debug log on into a fresh file for one test.
 struct LogToFile {
     std::string path = test::MakeTempFolder("log") + "debug.log";
@@ -56,7 +49,7 @@ TEST(TPluginObject, EmptyOrMissingFilesLoadNothing) {
         EXPECT_TRUE(plugin.FileName.empty()) << name;
         EXPECT_EQ(plugin.SetDatatype(23, ""), 0);
     }
-    const std::string text = ReadText(log.path);
+    const std::string text = test::ReadFileText(log.path);
     EXPECT_NE(text.find(" Create Plugin: \n"), std::string::npos);
     EXPECT_NE(text.find(" Create Plugin: " + folder + "missing.so\n"), std::string::npos);
     EXPECT_EQ(text.find("LoadLib"), std::string::npos);
@@ -75,7 +68,7 @@ TEST(TPluginObject, ALibraryWithoutQueryPrinterIsLoadedButNotValid) {
         EXPECT_EQ(plugin.Query_Printer, nullptr);
         EXPECT_EQ(plugin.SetDatatype(23, "5"), 0);
     }
-    const std::string text = ReadText(log.path);
+    const std::string text = test::ReadFileText(log.path);
     EXPECT_NE(text.find(" LoadLib: "), std::string::npos);
     EXPECT_EQ(text.find(" Valid"), std::string::npos);
     EXPECT_NE(text.find("PI: DESTROY\n"), std::string::npos);
@@ -90,7 +83,7 @@ TEST(DebugLog, AppendsLinesOnlyWhileEnabled) {
     DebugLog("not written");
     DebugLogEnabled = true;
     DebugLog("last");
-    EXPECT_EQ(ReadText(log.path), "first\n" + std::string(49, '-') + "\nlast\n");
+    EXPECT_EQ(test::ReadFileText(log.path), "first\n" + std::string(49, '-') + "\nlast\n");
     struct stat st {};
     ASSERT_EQ(stat(log.path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -30,21 +30,16 @@ std::string Env(const char* name) {
     return v ? v : "";
 }
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-// The queue's output file once it holds `expected`. The scheduler may report a
-// job completed a moment before its device file has all the bytes, so the test
-// waits for them (and so never leaves a late writer behind for the next test).
+// The queue's output file once it holds `expected`. The test sink puts a job's
+// file in place when its connection ends, which can be a moment after the
+// scheduler reports the job completed.
 std::vector<uint8_t> QueueOutputOnceItHolds(const std::string& path,
                                             const std::vector<uint8_t>& expected) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::vector<uint8_t> got = ReadAll(path);
+    std::vector<uint8_t> got = test::ReadFileBytes(path);
     while (got != expected && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        got = ReadAll(path);
+        got = test::ReadFileBytes(path);
     }
     return got;
 }
@@ -160,7 +155,7 @@ TEST_F(PrivateCups, AJobThroughTheQueueArrivesAsItsPrintFile) {
         EXPECT_GT(sink->JobId(), before.id);
         ASSERT_EQ(WaitForJob(queue, sink->JobId()), IPP_JSTATE_COMPLETED);
     }
-    const auto expected = ReadAll(file);
+    const auto expected = test::ReadFileBytes(file);
     ASSERT_GT(expected.size(), 200000u);
     const auto got = QueueOutputOnceItHolds(output, expected);
     EXPECT_TRUE(got == expected) << "queue output differs from the print file: " << got.size()

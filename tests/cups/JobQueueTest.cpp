@@ -66,7 +66,7 @@ TEST_F(QueueJob, ArrivesByteForByteAsItsPrintFile) {
     Configure(job, file);
     Run(job);
     if (HasFatalFailure()) return;
-    const Bytes reference = ReadFile(file);
+    const Bytes reference = ReadFileBytes(file);
     ExpectStream(reference, job);
     if (HasFatalFailure()) return;
 
@@ -79,10 +79,10 @@ TEST_F(QueueJob, ArrivesByteForByteAsItsPrintFile) {
     ASSERT_GT(done.first, before) << "no job reached the queue";
     ASSERT_EQ(done.second, IPP_JSTATE_COMPLETED);
     // The file device has the whole job once the job is completed.
-    Bytes received = ReadFile(output);
+    Bytes received = ReadFileBytes(output);
     for (int i = 0; i < 100 && received != reference; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        received = ReadFile(output);
+        received = ReadFileBytes(output);
     }
     EXPECT_EQ(received.size(), reference.size());
     EXPECT_TRUE(received == reference) << "the queue's output differs from the print file";

@@ -12,6 +12,7 @@
 
 #include "Drivers/Plugin/PluginObject.h"
 #include "host/JobStreamReader.h"
+#include "support/TestEnvironment.h"
 
 namespace zk350::test {
 
@@ -20,11 +21,6 @@ inline std::vector<uint8_t> Text(const std::string& s) {
     t[0] = static_cast<uint8_t>(s.size());
     std::memcpy(t.data() + 1, s.data(), s.size());
     return t;
-}
-
-inline Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 class HostJob : public ::testing::Test {

@@ -23,6 +23,7 @@
 #include "Platform/Paths.h"
 #include "Platform/Registry.h"
 #include "Platform/ShortString.h"
+#include "support/TestEnvironment.h"
 
 namespace zk350 {
 namespace {
@@ -30,13 +31,6 @@ namespace {
 std::vector<uint8_t> Bytes(const TPluginSettings& s) {
     const auto* p = reinterpret_cast<const uint8_t*>(&s);
     return {p, p + sizeof s};
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::vector<uint8_t> Text(const std::string& s) {
@@ -143,14 +137,14 @@ TEST_F(HostSession, LaterStartsReadTheStoreAndDoNotWriteIt) {
     stored.Pad290[1] = 0x77;
     WriteShortString(stored.ProfilePath, "paper.icc");
     Registry::WriteBinary(SettingsRegistryKey, SettingsValueName, &stored, sizeof stored);
-    const std::string storeBefore = ReadText(Registry::StorePath());
+    const std::string storeBefore = test::ReadFileText(Registry::StorePath());
 
     plugin->Initialize_Plugin();
     const TPluginSettings s = Block();
     EXPECT_EQ(s.XDpi, 360);
     EXPECT_EQ(s.Pad290[1], 0x77);
     EXPECT_EQ(ReadShortString(s.ProfilePath), "/opt/rip/Profiles/paper.icc");
-    EXPECT_EQ(ReadText(Registry::StorePath()), storeBefore);
+    EXPECT_EQ(test::ReadFileText(Registry::StorePath()), storeBefore);
 }
 
 TEST_F(HostSession, DamagedStoresAreReplacedByTheDefaults) {
@@ -349,7 +343,7 @@ TEST_F(HostSession, TheLoaderLogsItsCallsWhenTheLogIsOn) {
     plugin.reset();
     DebugLogEnabled = false;
 
-    const std::string text = ReadText(log);
+    const std::string text = test::ReadFileText(log);
     const std::string expectedStart = std::string(" Create Plugin: ") + ZK350_MODULE_PATH + "\n LoadLib: ";
     EXPECT_EQ(text.substr(0, expectedStart.size()), expectedStart);
     for (const char* line : {"\n Valid\n", "\n-@Initialize_Plugin= ", "\nPI: SET DATATYPE 23 0\n",

@@ -53,7 +53,7 @@ TEST_F(HostJob, SolidInksOfEveryInkSetAndDotStyleToAPrintFile) {
                 Configure(job, file);
                 Run(job);
                 if (HasFatalFailure()) return;
-                ExpectStream(ReadFile(file), job);
+                ExpectStream(ReadFileBytes(file), job);
                 if (HasFatalFailure()) return;
             }
 }
@@ -76,7 +76,7 @@ TEST_F(HostJob, RampsMatchTheScreeningRulesExactly) {
             Configure(job, file);
             Run(job);
             if (HasFatalFailure()) return;
-            ExpectStream(ReadFile(file), job);
+            ExpectStream(ReadFileBytes(file), job);
             if (HasFatalFailure()) return;
         }
 }
@@ -121,7 +121,7 @@ TEST_F(HostJob, BadCallsFailAndTheHostGoesOn) {
     Configure(job, file);
     Run(job);
     if (HasFatalFailure()) return;
-    ExpectStream(ReadFile(file), job);
+    ExpectStream(ReadFileBytes(file), job);
 }
 
 // The README's main job: the sample host prints its ink ramps to a print file.
@@ -139,7 +139,7 @@ TEST(SampleHost, PrintsTheTestImageToAPrintFile) {
     ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
     EXPECT_NE(host.readAllStandardOutput().indexOf("Printed the test image"), -1);
     DecodedStream d;
-    ASSERT_NO_THROW(d = DecodeStream(ReadFile(file), 4, 720, 1, 300));
+    ASSERT_NO_THROW(d = DecodeStream(ReadFileBytes(file), 4, 720, 1, 300));
     EXPECT_EQ(d.Header, JobHeader(720, 720, 300, false, 1, true));
     EXPECT_EQ(d.Trailer, kTrailer);
     // Every ink of the ink set gets dots somewhere; the ramps start from bare paper.

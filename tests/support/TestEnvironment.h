@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zk350::test {
 
@@ -14,5 +16,10 @@ const std::string& TestRoot();
 
 // A new empty folder below the test root (with a trailing '/').
 std::string MakeTempFolder(const std::string& name);
+
+// A whole file's bytes ("" or empty when it cannot be read).
+std::string ReadFileText(const std::string& path);
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileText(const std::string& path, const std::string& text);
 
 }  // namespace zk350::test
