@@ -908,6 +908,119 @@ __attribute__((target("avx2"))) int ScreenPairsAvx2(const uint8_t* src, uint8_t*
     return x;
 }
 
+// The matrix with each row of cells padded so that sixteen bytes read from
+// any cell stay inside it, one copy along each axis: alongA holds, for
+// b = -8 .. h-1 (mod h), the cells a = 0 .. w+15 (mod w); alongB, for
+// a = 0 .. w+7 (mod w), the cells b = -8 .. h+7 (mod h). Kept while the
+// matrix is unchanged.
+struct TWindowScreen {
+    std::vector<uint8_t> cells, alongA, alongB;
+    uint32_t w = 0, h = 0;
+
+    void For(const uint8_t* matrix, uint32_t width, uint32_t height) {
+        bool same = width == w && height == h;
+        for (uint32_t a = 0; same && a < w; ++a)
+            same = std::memcmp(cells.data() + a * h, matrix + a * kScreenSide, h) == 0;
+        if (same) return;
+        w = width;
+        h = height;
+        cells.resize(w * h);
+        for (uint32_t a = 0; a < w; ++a) std::memcpy(cells.data() + a * h, matrix + a * kScreenSide, h);
+        alongA.resize((h + 8) * (w + 16));
+        for (uint32_t r = 0; r < h + 8; ++r)
+            for (uint32_t i = 0; i < w + 16; ++i)
+                alongA[r * (w + 16) + i] = cells[(i % w) * h + (r + 8 * h - 8) % h];
+        alongB.resize((w + 8) * (h + 16));
+        for (uint32_t r = 0; r < w + 8; ++r)
+            for (uint32_t i = 0; i < h + 16; ++i)
+                alongB[r * (h + 16) + i] = cells[(r % w) * h + (i + 8 * h - 8) % h];
+    }
+};
+
+// Pixels 0 .. 16 k - 1 below limit from the padded copies; returns how many.
+// Over eight pixels a row with steps of at most 1 moves at most 7 cells each
+// way: the pixels' cells lie in sixteen bytes of at most `rows` padded rows
+// of the copy along the axis that moves more. Each row is read once for
+// eight pixels and its bytes shuffled into place. Before limit no
+// coordinate passes 65535 -> 0, so differences of coordinates are
+// differences of cells (for powers of two the wrap does no harm anyway).
+template <class Extent>
+__attribute__((target("avx2"))) int ScreenWindowsAvx2(const uint8_t* src, uint8_t* dst, int limit,
+                                                      uint32_t u, uint32_t v, uint32_t du,
+                                                      uint32_t dv, const TWindowScreen& screen,
+                                                      const TLevelVectors& levels,
+                                                      const int32_t* noise,
+                                                      const int16_t* noise16) {
+    const uint32_t w = screen.w, h = screen.h;
+    const bool alongA = dv <= du;  // rows of the copy are lines of constant b
+    const int rows = static_cast<int>((7ull * (alongA ? dv : du) + 65535) >> 16) + 1;
+    const uint8_t* copy = alongA ? screen.alongA.data() : screen.alongB.data();
+    const size_t stride = alongA ? w + 16 : h + 16;
+    const Extent modW(w), modH(h);
+    // Pixel x of the row sits at u + (x + 1) du, v - (x + 1) dv. Lanes 0..3
+    // and 4..7 hold pixels 0..3 of the two groups of eight, the second
+    // vector pixels 4..7.
+    const auto sdu = static_cast<int32_t>(du), sdv = static_cast<int32_t>(dv);
+    const __m256i stepLo = _mm256_setr_epi32(0, sdu, 2 * sdu, 3 * sdu, 0, sdu, 2 * sdu, 3 * sdu);
+    const __m256i stepHi = _mm256_add_epi32(stepLo, _mm256_set1_epi32(4 * sdu));
+    const __m256i backLo = _mm256_sub_epi32(
+        _mm256_set1_epi32(0x80000), _mm256_setr_epi32(0, sdv, 2 * sdv, 3 * sdv, 0, sdv, 2 * sdv, 3 * sdv));
+    const __m256i backHi = _mm256_sub_epi32(backLo, _mm256_set1_epi32(4 * sdv));
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i eight = _mm256_set1_epi8(8);
+    const __m256i seven = _mm256_set1_epi8(7);
+    int x = 0;
+    for (; x + 16 <= limit; x += 16) {
+        const uint32_t u0 = u + static_cast<uint32_t>(x + 1) * du, u1 = u0 + 8 * du;
+        const uint32_t v0 = v - static_cast<uint32_t>(x + 1) * dv, v1 = v0 - 8 * dv;
+        const __m256i fu = _mm256_and_si256(
+            _mm256_setr_epi32(int32_t(u0), int32_t(u0), int32_t(u0), int32_t(u0), int32_t(u1),
+                              int32_t(u1), int32_t(u1), int32_t(u1)), low16);
+        const __m256i fv = _mm256_and_si256(
+            _mm256_setr_epi32(int32_t(v0), int32_t(v0), int32_t(v0), int32_t(v0), int32_t(v1),
+                              int32_t(v1), int32_t(v1), int32_t(v1)), low16);
+        // Cells moved from each group's first pixel, bytes 0..7 of each lane.
+        __m256i da = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(fu, stepLo), 16),
+                                         _mm256_srli_epi32(_mm256_add_epi32(fu, stepHi), 16));
+        da = _mm256_packus_epi16(da, da);
+        __m256i db = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(fv, backLo), 16),
+                                         _mm256_srli_epi32(_mm256_add_epi32(fv, backHi), 16));
+        db = _mm256_sub_epi8(eight, _mm256_packus_epi16(db, db));
+        const uint32_t a0 = modW(u0 >> 16), a1 = modW(u1 >> 16);
+        const uint32_t b0 = modH(v0 >> 16), b1 = modH(v1 >> 16);
+        const uint8_t *p0, *p1;
+        __m256i pick, line;
+        if (alongA) {
+            pick = da;
+            line = db;
+            p0 = copy + (b0 + 8) * stride + a0;
+            p1 = copy + (b1 + 8) * stride + a1;
+        } else {
+            pick = _mm256_sub_epi8(seven, db);
+            line = da;
+            p0 = copy + a0 * stride + b0 + 1;
+            p1 = copy + a1 * stride + b1 + 1;
+        }
+        const ptrdiff_t next = alongA ? -static_cast<ptrdiff_t>(stride) : static_cast<ptrdiff_t>(stride);
+        __m256i t = _mm256_setzero_si256();
+        for (int k = 0; k < rows; ++k) {
+            const __m256i bytes = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + k * next))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + k * next)), 1);
+            t = _mm256_blendv_epi8(t, _mm256_shuffle_epi8(bytes, pick),
+                                   _mm256_cmpeq_epi8(line, _mm256_set1_epi8(static_cast<char>(k))));
+        }
+        const __m128i both = _mm256_castsi256_si128(_mm256_permute4x64_epi64(t, 0x08));
+        if (noise16) {
+            levels.Emit16(src, dst, x, _mm256_cvtepu8_epi16(both), noise16);
+        } else {
+            levels.Emit(src, dst, x, _mm256_cvtepu8_epi32(both), noise);
+            levels.Emit(src, dst, x + 8, _mm256_cvtepu8_epi32(_mm_srli_si128(both, 8)), noise);
+        }
+    }
+    return x;
+}
+
 __attribute__((target("avx2"))) int ScreenPixelsAvx2(const uint8_t* src, uint8_t* dst, int width,
                                                      uint32_t u, uint32_t v, uint32_t du,
                                                      uint32_t dv, const uint8_t* matrix,
@@ -1038,11 +1151,31 @@ void ScreenRow(const uint8_t* src, uint8_t* dst, int32_t* /*err*/, int32_t /*dir
         alignas(32) int16_t noise16[256 + 16];
         for (int j = 0; j < 256 + 16; ++j) noise16[j] = static_cast<int16_t>(noise[j & 255]);
         const int16_t* lanes16 = steps.usable ? noise16 : nullptr;
-        if (!axis && du <= 65536 && dv <= 65536 && IsPowerOfTwo(s.ScreenWidth) &&
-            IsPowerOfTwo(s.ScreenHeight) && w * h <= 16384) {
+        const bool powers = IsPowerOfTwo(s.ScreenWidth) && IsPowerOfTwo(s.ScreenHeight);
+        // Rows that cross the matrix at a shallow angle read few lines of it
+        // per eight pixels; steeper ones of small power-of-two screens do
+        // better with one gather.
+        const bool shallow = 7ull * std::min(du, dv) <= 2ull << 16;
+        if (axis || du > 65536 || dv > 65536) {
+        } else if (powers && w * h <= 16384 && !shallow) {
             static TPairScreen pairScreen;
             done = ScreenPairsAvx2(src, dst, width, u, v, du, dv, pairScreen.For(m, w, h), w, h,
                                    levels, noise, lanes16);
+        } else {
+            // Only as far as no coordinate wraps, where the wrap is not a
+            // whole number of periods.
+            int64_t limit = width;
+            if (!IsPowerOfTwo(s.ScreenWidth) && du)
+                limit = std::min<int64_t>(limit, (0xFFFFFFFFll - u) / du);
+            if (!IsPowerOfTwo(s.ScreenHeight) && dv) limit = std::min<int64_t>(limit, v / dv);
+            static TWindowScreen windowScreen;
+            windowScreen.For(m, w, h);
+            done = powers ? ScreenWindowsAvx2<TMaskExtent>(src, dst, static_cast<int>(limit), u, v,
+                                                           du, dv, windowScreen, levels, noise,
+                                                           lanes16)
+                          : ScreenWindowsAvx2<TDivideExtent>(src, dst, static_cast<int>(limit), u,
+                                                             v, du, dv, windowScreen, levels,
+                                                             noise, lanes16);
         }
         done = ScreenPixelsAvx2(src, dst, width, u, v, du, dv, m, w, h, levels, noise, lanes16,
                                 done);

@@ -524,7 +524,7 @@ TEST(HalftoneScreen, MatchesThePixelRule) {
     slot.Thresholds = std::make_unique<uint8_t[]>(kScreenBytes);  // no spare bytes
     for (size_t i = 0; i < kScreenBytes; ++i) slot.Thresholds[i] = static_cast<uint8_t>(any(0, 255));
     const int extents[] = {1, 2, 3, 8, 16, 100, 120, 128, 255, 256};
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 1200; ++round) {
         slot.Width = extents[any(0, 9)];
         slot.Height = extents[any(0, 9)];
         ASSERT_TRUE(SelectChannelScreen(0));
@@ -548,6 +548,10 @@ TEST(HalftoneScreen, MatchesThePixelRule) {
                 u0 = across ? 0u - nearWrap : u0;
                 v0 = across ? v0 : nearWrap - static_cast<uint32_t>(width) * 65536u;
             }
+        }
+        if (round % 3 == 1 && any(0, 1)) {  // rotated, a coordinate wrapping inside the row
+            u0 = 0u - static_cast<uint32_t>(any(0, width)) * static_cast<uint32_t>(cosStep);
+            v0 = 0u - static_cast<uint32_t>(any(0, width)) * static_cast<uint32_t>(sinStep);
         }
         std::vector<uint8_t> plane(width + 8);
         for (int x = 0; x < width; ++x) plane[x] = static_cast<uint8_t>(any(0, 255));
