@@ -241,8 +241,9 @@ TEST(HalftoneDiffusion, NoiseZeroIsDeterministic) {
 
 namespace {
 
-// The diffusion steps one by one, with the start index given: the oracle for
-// the table-driven row loop.
+// The diffusion steps one by one, with the start index given and the clamps
+// computed directly instead of through the clamp table: the oracle for the
+// tables DiffuseRow reads.
 void ReferenceDiffuse(const uint8_t* src, uint8_t* dst, int32_t* err, int direction, int width,
                       uint32_t k) {
     const THalftoneState& s = Halftone();
