@@ -282,7 +282,7 @@ void BuildColorLUT(int32_t InputMode, int32_t InkCount) {
     const bool generic =
         UseDefaultProfileOption != 0 || !IsRegularFile(JobProfileFile()) || method == 2;
     FreeColorLUT();
-    CurrentGcr = PluginSettings.Gcr;
+    SetCurrentGcr(PluginSettings.Gcr);
     if (InputMode > 2) return;  // ink-coded pixels need no tables
     if (InkCount < 1 || InkCount > 8)
         throw std::runtime_error("Cannot build separation tables for " +
