@@ -49,28 +49,19 @@ constexpr int32_t kProgressCellStep = 4291;
 
 // ---- what the build takes from the profile unit
 
-// The profile file the block names, bare names completed in the profile folder.
+// The profile file the block names, bare names completed as the loader does.
 std::string JobProfileFile() {
-    const std::string path = ReadShortString(PluginSettings.ProfilePath);
-    if (path.empty() || HasFolderPart(path)) return path;
-    return ResolveNoCase(GetProfileDir(), path);
+    return CompleteProfileName(ReadShortString(PluginSettings.ProfilePath));
 }
 
 void LoadJobProfile(bool withLut) {
     LoadProfile(PluginSettings.ProfilePath, withLut ? 1 : 0, 0.0);
 }
 
-void ReleaseJobProfile() {}
-
-void MakeGmaCurrent(const TGMASettings& g) { CurrentGMA = g; }
-
 void ColorToInksOf(int32_t, int32_t, int32_t, bool, int32_t& K, int32_t& C, int32_t& M,
                    int32_t& Y, int32_t& O, int32_t& G) {
     K = C = M = Y = O = G = 0;
 }
-
-// The lookup-table file of the loaded profile; empty when it has none.
-std::string LoadedLutFile() { return {}; }
 
 // ----
 
@@ -273,7 +264,7 @@ uint32_t LutCacheHash(int32_t InputMode, int32_t InkCount) {
         h = HashBytes(&MappedSourceGamut.Cell(0, 0), sizeof(TGamutCell) * kGbdCellCount, h);
     h = HashBytes(&MappedSourceBlackL, sizeof MappedSourceBlackL, h);
     h = HashFileStamp(JobProfileFile(), h);
-    h = HashFileStamp(LoadedLutFile(), h);
+    h = HashFileStamp(GamutTransformFileName, h);
     return h;
 }
 
@@ -299,7 +290,7 @@ void BuildColorLUT(int32_t InputMode, int32_t InkCount) {
         ~TFinally() {
             PluginSettings.Gma.Disabled = disabled;
             try {
-                ReleaseJobProfile();
+                FreeProfile();
                 LoadJobProfile(false);
                 ProcessMessages();
             } catch (const std::exception& e) {
@@ -311,8 +302,8 @@ void BuildColorLUT(int32_t InputMode, int32_t InkCount) {
 
     LoadJobProfile(true);
     if (DisableGmaOption) PluginSettings.Gma.Disabled = 1;
-    MakeGmaCurrent(PluginSettings.Gma);
-    CurrentGcr = PluginSettings.Gcr;
+    SetCurrentGMA(PluginSettings.Gma);
+    SetCurrentGcr(PluginSettings.Gcr);
 
     for (int32_t t = 0; t < InkCount; ++t)
         InkTables[t] = std::make_unique<uint8_t[]>(static_cast<size_t>(kLutCells));  // zero-filled
@@ -367,7 +358,7 @@ void Insert_SpotColor(int32_t R, int32_t G, int32_t B, int32_t Radius, int32_t V
             ~TFinally() {
                 PluginSettings.Gma.Disabled = disabled;
                 try {
-                    MakeGmaCurrent(PluginSettings.Gma);
+                    SetCurrentGMA(PluginSettings.Gma);
                     LoadJobProfile(false);
                 } catch (const std::exception& e) {
                     DebugLog(std::string("Reloading the profile after a spot colour: ") + e.what());
@@ -377,7 +368,7 @@ void Insert_SpotColor(int32_t R, int32_t G, int32_t B, int32_t Radius, int32_t V
         } finally{blockDisabled};
         LoadJobProfile(true);
         PluginSettings.Gma.Disabled = 1;
-        MakeGmaCurrent(PluginSettings.Gma);
+        SetCurrentGMA(PluginSettings.Gma);
         if (Radius < 0) return;
 
         // The cells nearest to the RGB colours within the cube, each once; the

@@ -39,7 +39,7 @@ protected:
         PluginSettings.Gcr = GcrPresets[4];  // amounts pass unchanged
         PluginSettings.Gcr.InkLimit = 1020;
         CurrentGcr = PluginSettings.Gcr;
-        ResetInkTables();
+        FreeInkTables();
         savedGma_ = CurrentGMA;
         savedLcMap_ = LCMapEnabled;
         CacheFreeSpaceProbe = [](const std::string&, uint64_t& free) {
@@ -55,7 +55,7 @@ protected:
         LutBuildThreads = 0;
         CurrentGMA = savedGma_;
         LCMapEnabled = savedLcMap_;
-        ResetInkTables();
+        FreeInkTables();
     }
     // Builds with every box answered; returns the boxes' texts.
     std::vector<std::string> Build(int32_t mode, int32_t inks) {
@@ -106,7 +106,6 @@ TEST_F(SeparationTables, GenericCellsAreGreyComponentInks) {
 
 TEST_F(SeparationTables, AnRgbJobWithoutAProfileGetsGenericTablesAfterAWarning) {
     WriteShortString(PluginSettings.ProfilePath, "/no/such/profile.ini");
-    InkCurves.Curve[InkC][255] = 250;  // the white fix-up gives what the curves give to no ink
     const auto boxes = Build(1, 6);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "No Profile selected!\nYou will not obtain correct results.");
@@ -115,13 +114,32 @@ TEST_F(SeparationTables, AnRgbJobWithoutAProfileGetsGenericTablesAfterAWarning) 
     EXPECT_EQ(Cell(16, 32, 48, GenericCellInks(64, 128, 192)), GenericCellInks(64, 128, 192));
     EXPECT_EQ(Cell(64, 0, 64, GenericCellInks(255, 0, 255)), GenericCellInks(255, 0, 255));
     EXPECT_EQ(Cell(62, 64, 64, GenericCellInks(248, 255, 255)), GenericCellInks(248, 255, 255));
-    const TInks white = {255, 250, 255, 255, 255, 255, 0, 0};
-    for (int32_t i : {63, 64})
-        for (int32_t j : {63, 64})
-            for (int32_t k : {63, 64}) EXPECT_EQ(Cell(i, j, k, white), white) << i << j << k;
     // The gamut-mapping method 2 asks for generic tables without the box.
     PluginSettings.Gma.Method = 2;
     EXPECT_TRUE(Build(1, 4).empty());
+}
+
+TEST_F(SeparationTables, PaperWhiteCarriesOnlyWhatTheCurvesGiveToNoInk) {
+    // A profile whose cyan curve puts ink on paper white, printed generically.
+    std::string cyan;
+    for (int v = 0; v < 256; ++v) cyan += std::to_string(v == 255 ? 250 : v) + (v < 255 ? "," : "");
+    const std::string profile = test::MakeTempFolder("curves") + "curves.ini";
+    test::WriteFileText(profile, "[Curves]\nCyan=" + cyan + "\n");
+    WriteShortString(PluginSettings.ProfilePath, profile);
+    UseDefaultProfileOption = 1;
+    for (int32_t mode : {1, 2}) {
+        const auto boxes = Build(mode, 6);
+        EXPECT_EQ(boxes.size(), 1u);
+        const TInks white = {255, 250, 255, 255, 255, 255, 0, 0};
+        if (mode == 1) {
+            for (int32_t i : {63, 64})
+                for (int32_t j : {63, 64})
+                    for (int32_t k : {63, 64}) EXPECT_EQ(Cell(i, j, k, white), white) << i << j << k;
+            EXPECT_EQ(Cell(62, 64, 64)[InkC], 248) << "only the eight cells next to white";
+        } else {
+            EXPECT_EQ(Cell(64, 32, 32, white), white);
+        }
+    }
 }
 
 TEST_F(SeparationTables, InkCodedJobsHaveNoTables) {
