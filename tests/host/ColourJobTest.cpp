@@ -1,0 +1,162 @@
+// RGB and Lab jobs through the built module: what they print, and the table
+// cache that the second job with the same settings reads.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/HostJob.h"
+#include "support/TestEnvironment.h"
+
+namespace zk350::test {
+namespace {
+
+struct RgbPixel {
+    uint8_t R, G, B;
+};
+
+// Magenta, cyan and white in grid steps that no remainder moves (multiples of
+// 4 below 252, or 255), so a generic RGB job prints what the ink-coded job
+// of the same amounts prints.
+RgbPixel RgbRamps(int x, int y) {
+    const auto v = static_cast<uint8_t>(4 * (x * 62 / 299));
+    switch (y % 3) {
+        case 0: return {255, v, 255};
+        case 1: return {v, 255, 255};
+        default: return {255, 255, 255};
+    }
+}
+
+InkPixel InkRamps(int x, int y) {
+    const auto a = static_cast<uint8_t>(255 - 4 * (x * 62 / 299));
+    switch (y % 3) {
+        case 0: return {a, 0, 0, 0x04};  // magenta
+        case 1: return {a, 0, 0, 0x02};  // cyan
+        default: return {0, 0, 0, 0};
+    }
+}
+
+class ColourJob : public HostJob {
+protected:
+    void SetUp() override {
+        HostJob::SetUp();
+        cacheFolder = std::string(std::getenv("XDG_CACHE_HOME")) + "/Vestrel/";
+        std::filesystem::remove_all(cacheFolder);
+        job.InkSet = 0;
+        job.DitherType = 1;
+        job.SourceWidth = 300;
+        job.SourceHeight = 30;
+        job.OutputWidth = 600;
+        job.OutputHeight = 45;
+        job.Image = InkRamps;
+    }
+    // A whole job of RGB (mode 1) or Lab (mode 2) rows: buffers 1 to 3 hold
+    // blue, green, red or L, a, b.
+    void RunColour(int32_t mode, const std::function<RgbPixel(int, int)>& image) {
+        const auto name = Text("ink ramps");
+        ASSERT_EQ(module.Prepare_PrintJob(job.SourceWidth, job.SourceHeight, job.OutputWidth,
+                                          job.OutputHeight, mode, name.data()),
+                  0);
+        ASSERT_EQ(module.Plugin_OpenPrinter(), 0);
+        ASSERT_EQ(module.Plugin_StartDoc(name.data()), 0);
+        ASSERT_EQ(module.Plugin_StartPage(1), 0);
+        std::vector<uint8_t> b1(job.SourceWidth), b2(job.SourceWidth), b3(job.SourceWidth),
+            unused(job.SourceWidth);
+        int last = -1;
+        for (int r = 0; r < job.OutputHeight; ++r) {
+            const int s = (job.SourceHeight - 1) * r / (job.OutputHeight - 1);
+            if (s != last) {
+                for (int x = 0; x < job.SourceWidth; ++x) {
+                    const RgbPixel p = image(x, s);
+                    if (mode == 2) b1[x] = p.R, b2[x] = p.G, b3[x] = p.B;
+                    else b1[x] = p.B, b2[x] = p.G, b3[x] = p.R;
+                }
+                ASSERT_EQ(module.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), unused.data(),
+                                                 job.SourceWidth, job.OutputWidth, -1),
+                          0);
+                last = s;
+            }
+            ASSERT_EQ(module.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), unused.data(),
+                                             job.SourceWidth, job.OutputWidth, r),
+                      0);
+        }
+        module.Plugin_EndPage();
+        module.Plugin_EndDoc();
+        module.Plugin_ClosePrinter();
+        module.Finalize_PrintJob();
+    }
+    std::vector<std::string> CacheFiles() const {
+        std::vector<std::string> files;
+        if (std::filesystem::exists(cacheFolder))
+            for (const auto& e : std::filesystem::directory_iterator(cacheFolder))
+                files.push_back(e.path().string());
+        return files;
+    }
+
+    ModelJob job;
+    std::string cacheFolder;
+};
+
+TEST_F(ColourJob, AnRgbJobWithoutAProfilePrintsItsGreyComponentInks) {
+    const std::string folder = MakeTempFolder("rgb");
+    Configure(job, folder + "ink.prn");
+    Run(job);
+    if (HasFatalFailure()) return;
+    const Bytes reference = ReadFileBytes(folder + "ink.prn");
+    ExpectStream(reference, job);
+
+    Configure(job, folder + "rgb.prn");
+    RunColour(1, RgbRamps);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(ReadFileBytes(folder + "rgb.prn") == reference)
+        << "the RGB job prints other dots than its ink-coded twin";
+
+    // Its tables went into the cache; the next job reads them from there: a
+    // file marked to print cyan everywhere prints so.
+    const auto files = CacheFiles();
+    ASSERT_EQ(files.size(), 1u);
+    Bytes tables = ReadFileBytes(files[0]);
+    ASSERT_EQ(tables.size(), 4u * 274625);
+    std::fill(tables.begin() + 274625, tables.begin() + 2 * 274625, uint8_t{0});
+    WriteFileText(files[0], std::string(tables.begin(), tables.end()));
+    Configure(job, folder + "marked.prn");
+    RunColour(1, RgbRamps);
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(ReadFileBytes(folder + "marked.prn") == reference);
+    ModelJob cyan = job;
+    cyan.Image = [](int x, int y) {
+        const InkPixel p = InkRamps(x, y);
+        if (y % 3 == 2) return InkPixel{0, 0, 0, 0};  // paper white is fixed after the read
+        return y % 3 == 0 ? InkPixel{255, p.V1, 0, 0x06} : InkPixel{255, 0, 0, 0x02};
+    };
+    ExpectStream(ReadFileBytes(folder + "marked.prn"), cyan);
+}
+
+TEST_F(ColourJob, ALabJobPrints) {
+    const std::string folder = MakeTempFolder("lab");
+    Configure(job, folder + "lab.prn");
+    RunColour(2, [](int x, int) {
+        return RgbPixel{static_cast<uint8_t>(x * 255 / 299), 128, 128};
+    });
+    if (HasFatalFailure()) return;
+    DecodedStream d;
+    const InkSetModel set = InkSetOf(job.InkSet);
+    ASSERT_NO_THROW(d = DecodeStream(ReadFileBytes(folder + "lab.prn"), set.Planes,
+                                     job.OutputWidth, 1, job.OutputHeight));
+    EXPECT_EQ(d.Rows.size(), static_cast<size_t>(job.OutputHeight));
+    EXPECT_EQ(CacheFiles().size(), 1u);
+}
+
+TEST_F(ColourJob, OtherInputModesAreRefused) {
+    const auto name = Text("job");
+    for (int32_t mode : {3, 4, 6, 100}) {
+        EXPECT_EQ(module.Prepare_PrintJob(10, 10, 10, 10, mode, name.data()), 1) << mode;
+        module.Finalize_PrintJob();
+    }
+}
+
+}  // namespace
+}  // namespace zk350::test
