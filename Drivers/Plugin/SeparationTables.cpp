@@ -58,11 +58,6 @@ void LoadJobProfile(bool withLut) {
     LoadProfile(PluginSettings.ProfilePath, withLut ? 1 : 0, 0.0);
 }
 
-void ColorToInksOf(int32_t, int32_t, int32_t, bool, int32_t& K, int32_t& C, int32_t& M,
-                   int32_t& Y, int32_t& O, int32_t& G) {
-    K = C = M = Y = O = G = 0;
-}
-
 // ----
 
 bool IsRegularFile(const std::string& path) {
@@ -151,7 +146,9 @@ void FreeColorLUT() {
 std::array<uint8_t, 8> ProfileCellInks(int32_t Value1, int32_t Value2, int32_t Value3,
                                        bool IsLab) {
     int32_t K, C, M, Y, O, G;
-    ColorToInksOf(Value1, Value2, Value3, IsLab, K, C, M, Y, O, G);
+    // One colour at a time through the scalar road of the appearance model,
+    // so the tables are the same bytes on every processor.
+    ColorToInks(Value1, Value2, Value3, IsLab, K, C, M, Y, O, G);
     ApplyBlackGeneration(C, M, Y, K);
     ApplyInkLimit(C, M, Y, K, O, G);
     return StoredInks(255 - K, 255 - C, 255 - M, 255 - Y, 255 - O, 255 - G, 255, 255);

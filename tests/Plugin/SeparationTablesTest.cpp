@@ -242,15 +242,22 @@ TEST_F(SeparationTables, DisableGmaOptionLastsOneBuild) {
 }
 
 TEST_F(SeparationTables, OneThreadAndManyBuildTheSameBytes) {
+    WriteShortString(PluginSettings.ProfilePath, ZK350_SAMPLE_PROFILE);
     PluginSettings.Gcr = GcrPresets[1];  // real black generation in every cell
     DisableLutCacheOption = 1;
     for (int32_t mode : {1, 2}) {
         LutBuildThreads = 1;
-        Build(mode, 6);
+        EXPECT_TRUE(Build(mode, 6).empty()) << "the profile is found";
         const std::vector<uint8_t> one = AllTables(6);
         LutBuildThreads = 7;
         Build(mode, 6);
-        EXPECT_EQ(AllTables(6), one) << "input mode " << mode;
+        EXPECT_TRUE(AllTables(6) == one) << "input mode " << mode;
+        // And the tables are the profile's: paper white carries no ink, black
+        // carries black ink.
+        const TInks white = mode == 1 ? Cell(64, 64, 64) : Cell(64, 32, 32);
+        EXPECT_EQ(white, (TInks{255, 255, 255, 255, 255, 255, 0, 0})) << "mode " << mode;
+        const TInks black = mode == 1 ? Cell(0, 0, 0) : Cell(0, 32, 32);
+        EXPECT_LT(black[InkK], 255) << "mode " << mode;
     }
 }
 

@@ -88,5 +88,51 @@ TEST_F(QueueJob, ArrivesByteForByteAsItsPrintFile) {
     EXPECT_TRUE(received == reference) << "the queue's output differs from the print file";
 }
 
+// An RGB job through the sample profile: the queue receives its print file.
+TEST_F(QueueJob, AnRgbJobArrivesAsItsPrintFile) {
+    const char* queue = std::getenv("ZK350_TEST_QUEUE");
+    const char* output = std::getenv("ZK350_TEST_QUEUE_OUTPUT");
+    if (!queue || !output || !std::getenv("CUPS_SERVER")) GTEST_SKIP() << "no test queue";
+    int32_t index = -1;
+    const std::vector<TPrinterEntry> printers = GetPrinterList();
+    for (size_t i = 0; i < printers.size(); ++i)
+        if (printers[i].Name == queue) index = static_cast<int32_t>(i);
+    ASSERT_GE(index, 0) << queue << " is not in the printer list";
+
+    ModelJob job;
+    job.DitherType = 1;
+    job.SourceWidth = 200;
+    job.SourceHeight = 40;
+    job.OutputWidth = 400;
+    job.OutputHeight = 60;
+    const auto image = [](int x, int y) {
+        return RgbPixel{static_cast<uint8_t>(x), static_cast<uint8_t>(255 - 6 * y),
+                        static_cast<uint8_t>(x + y)};
+    };
+    const std::string file = MakeTempFolder("rgb-queue") + "rgb.prn";
+    Configure(job, file);
+    UseProfile(ZK350_SAMPLE_PROFILE);
+    RunColour(job, 1, image);
+    if (HasFatalFailure()) return;
+    const Bytes reference = ReadFileBytes(file);
+    ASSERT_GT(reference.size(), 0u);
+
+    WaitForNewestJob(queue);
+    const int before = NewestJob(queue).first;
+    Configure(job, "", index);
+    UseProfile(ZK350_SAMPLE_PROFILE);
+    RunColour(job, 1, image);
+    if (HasFatalFailure()) return;
+    const auto done = WaitForNewestJob(queue);
+    ASSERT_GT(done.first, before) << "no job reached the queue";
+    ASSERT_EQ(done.second, IPP_JSTATE_COMPLETED);
+    Bytes received = ReadFileBytes(output);
+    for (int i = 0; i < 100 && received != reference; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        received = ReadFileBytes(output);
+    }
+    EXPECT_TRUE(received == reference) << "the queue's output differs from the print file";
+}
+
 }  // namespace
 }  // namespace zk350::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,10 +14,6 @@
 
 namespace zk350::test {
 namespace {
-
-struct RgbPixel {
-    uint8_t R, G, B;
-};
 
 // Magenta, cyan and white in grid steps that no remainder moves (multiples of
 // 4 below 252, or 255), so a generic RGB job prints what the ink-coded job
@@ -53,41 +50,6 @@ protected:
         job.OutputHeight = 45;
         job.Image = InkRamps;
     }
-    // A whole job of RGB (mode 1) or Lab (mode 2) rows: buffers 1 to 3 hold
-    // blue, green, red or L, a, b.
-    void RunColour(int32_t mode, const std::function<RgbPixel(int, int)>& image) {
-        const auto name = Text("ink ramps");
-        ASSERT_EQ(module.Prepare_PrintJob(job.SourceWidth, job.SourceHeight, job.OutputWidth,
-                                          job.OutputHeight, mode, name.data()),
-                  0);
-        ASSERT_EQ(module.Plugin_OpenPrinter(), 0);
-        ASSERT_EQ(module.Plugin_StartDoc(name.data()), 0);
-        ASSERT_EQ(module.Plugin_StartPage(1), 0);
-        std::vector<uint8_t> b1(job.SourceWidth), b2(job.SourceWidth), b3(job.SourceWidth),
-            unused(job.SourceWidth);
-        int last = -1;
-        for (int r = 0; r < job.OutputHeight; ++r) {
-            const int s = (job.SourceHeight - 1) * r / (job.OutputHeight - 1);
-            if (s != last) {
-                for (int x = 0; x < job.SourceWidth; ++x) {
-                    const RgbPixel p = image(x, s);
-                    if (mode == 2) b1[x] = p.R, b2[x] = p.G, b3[x] = p.B;
-                    else b1[x] = p.B, b2[x] = p.G, b3[x] = p.R;
-                }
-                ASSERT_EQ(module.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), unused.data(),
-                                                 job.SourceWidth, job.OutputWidth, -1),
-                          0);
-                last = s;
-            }
-            ASSERT_EQ(module.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), unused.data(),
-                                             job.SourceWidth, job.OutputWidth, r),
-                      0);
-        }
-        module.Plugin_EndPage();
-        module.Plugin_EndDoc();
-        module.Plugin_ClosePrinter();
-        module.Finalize_PrintJob();
-    }
     std::vector<std::string> CacheFiles() const {
         std::vector<std::string> files;
         if (std::filesystem::exists(cacheFolder))
@@ -109,7 +71,7 @@ TEST_F(ColourJob, AnRgbJobWithoutAProfilePrintsItsGreyComponentInks) {
     ExpectStream(reference, job);
 
     Configure(job, folder + "rgb.prn");
-    RunColour(1, RgbRamps);
+    RunColour(job, 1, RgbRamps);
     if (HasFatalFailure()) return;
     EXPECT_TRUE(ReadFileBytes(folder + "rgb.prn") == reference)
         << "the RGB job prints other dots than its ink-coded twin";
@@ -123,7 +85,7 @@ TEST_F(ColourJob, AnRgbJobWithoutAProfilePrintsItsGreyComponentInks) {
     std::fill(tables.begin() + 274625, tables.begin() + 2 * 274625, uint8_t{0});
     WriteFileText(files[0], std::string(tables.begin(), tables.end()));
     Configure(job, folder + "marked.prn");
-    RunColour(1, RgbRamps);
+    RunColour(job, 1, RgbRamps);
     if (HasFatalFailure()) return;
     EXPECT_FALSE(ReadFileBytes(folder + "marked.prn") == reference);
     ModelJob cyan = job;
@@ -138,7 +100,7 @@ TEST_F(ColourJob, AnRgbJobWithoutAProfilePrintsItsGreyComponentInks) {
 TEST_F(ColourJob, ALabJobPrints) {
     const std::string folder = MakeTempFolder("lab");
     Configure(job, folder + "lab.prn");
-    RunColour(2, [](int x, int) {
+    RunColour(job, 2, [](int x, int) {
         return RgbPixel{static_cast<uint8_t>(x * 255 / 299), 128, 128};
     });
     if (HasFatalFailure()) return;
@@ -148,6 +110,38 @@ TEST_F(ColourJob, ALabJobPrints) {
                                      job.OutputWidth, 1, job.OutputHeight));
     EXPECT_EQ(d.Rows.size(), static_cast<size_t>(job.OutputHeight));
     EXPECT_EQ(CacheFiles().size(), 1u);
+}
+
+TEST_F(ColourJob, RgbAndLabJobsPrintThroughTheSampleProfile) {
+    const std::string folder = MakeTempFolder("sample");
+    // Left half paper white, right half black, in both encodings.
+    const auto halves = [](bool lab) {
+        return [lab](int x, int) {
+            const bool dark = x >= 150;
+            if (lab) return dark ? RgbPixel{0, 128, 128} : RgbPixel{255, 128, 128};
+            return dark ? RgbPixel{0, 0, 0} : RgbPixel{255, 255, 255};
+        };
+    };
+    for (int32_t mode : {1, 2}) {
+        const std::string file = folder + "job" + std::to_string(mode) + ".prn";
+        Configure(job, file);
+        UseProfile(ZK350_SAMPLE_PROFILE);
+        for (int run = 0; run < 2; ++run) {  // the second run reads the cache
+            RunColour(job, mode, halves(mode == 2));
+            if (HasFatalFailure()) return;
+            DecodedStream d;
+            ASSERT_NO_THROW(d = DecodeStream(ReadFileBytes(file), InkSetOf(0).Planes,
+                                             job.OutputWidth, 1, job.OutputHeight));
+            std::vector<int> paper(4), dark(4);
+            for (const auto& row : d.Rows)
+                for (int p = 0; p < 4; ++p)
+                    for (int x = 0; x < job.OutputWidth; ++x)
+                        (x < job.OutputWidth / 2 - 2 ? paper : dark)[p] += row[p][x] != 0;
+            for (int p = 0; p < 4; ++p) EXPECT_EQ(paper[p], 0) << "mode " << mode << " plane " << p;
+            EXPECT_GT(dark[0], job.OutputWidth / 2 * job.OutputHeight / 4) << "black, mode " << mode;
+        }
+    }
+    EXPECT_EQ(CacheFiles().size(), 2u) << "one table file per input mode";
 }
 
 TEST_F(ColourJob, OtherInputModesAreRefused) {
