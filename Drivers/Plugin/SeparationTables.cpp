@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "Drivers/Gamut/FolderSettings.h"
+#include "Drivers/Gamut/GamutMapping.h"
 #include "Drivers/Gamut/InkPipeline.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/ULUT.h"
@@ -145,10 +146,17 @@ void FreeColorLUT() {
 
 std::array<uint8_t, 8> ProfileCellInks(int32_t Value1, int32_t Value2, int32_t Value3,
                                        bool IsLab) {
+    return ProfileCellInks(CurrentGamutMapping(), CurrentGamutTransform.get(), Value1, Value2,
+                           Value3, IsLab);
+}
+
+std::array<uint8_t, 8> ProfileCellInks(const TGamutMapping& Mapping, const TGamutTransform* Lut,
+                                       int32_t Value1, int32_t Value2, int32_t Value3,
+                                       bool IsLab) {
     int32_t K, C, M, Y, O, G;
     // One colour at a time through the scalar road of the appearance model,
     // so the tables are the same bytes on every processor.
-    ColorToInks(Value1, Value2, Value3, IsLab, K, C, M, Y, O, G);
+    ColorToInks(Mapping, Lut, Value1, Value2, Value3, IsLab, K, C, M, Y, O, G);
     ApplyBlackGeneration(C, M, Y, K);
     ApplyInkLimit(C, M, Y, K, O, G);
     return StoredInks(255 - K, 255 - C, 255 - M, 255 - Y, 255 - O, 255 - G, 255, 255);
@@ -308,6 +316,11 @@ void BuildColorLUT(int32_t InputMode, int32_t InkCount) {
     for (int32_t t = 0; t < InkCount; ++t) tables[t] = InkTables[t].get();
 
     const bool isLab = InputMode == 2;
+    // The workers map through a set of the build's own.
+    const TGMASettings gma = PluginSettings.Gma;
+    const TGamutMapping mapping{gma,          LCMapEnabled, PrinterGamut,      MappedSourceGamut,
+                                PrinterBlackL, SourceBlackL, MappedSourceBlackL};
+    const TGamutTransform* lut = CurrentGamutTransform.get();
     const std::string name =
         DisableLutCacheOption ? std::string() : LutCacheFileName(LutCacheHash(InputMode, InkCount));
 
@@ -317,13 +330,15 @@ void BuildColorLUT(int32_t InputMode, int32_t InkCount) {
         ForEachLutCell(
             [&](int32_t i, int32_t j, int32_t k) {
                 if (isLab)
-                    FillLutCellFromProfile(InkCount, i, j, k, i * 100 / 64, j * 4 - 128,
-                                           k * 4 - 128, true);
+                    WriteCell(InkCount, i, j, k,
+                              ProfileCellInks(mapping, lut, i * 100 / 64, j * 4 - 128, k * 4 - 128,
+                                              true));
                 else if (generic)
                     FillLutCellGeneric(InkCount, i, j, k, GridValue(i), GridValue(j), GridValue(k));
                 else
-                    FillLutCellFromProfile(InkCount, i, j, k, GridValue(i), GridValue(j),
-                                           GridValue(k), false);
+                    WriteCell(InkCount, i, j, k,
+                              ProfileCellInks(mapping, lut, GridValue(i), GridValue(j),
+                                              GridValue(k), false));
             },
             LutBuildThreads, [&](int32_t i) { progress.Plane(i); });
     }

@@ -10,6 +10,9 @@
 
 namespace zk350 {
 
+struct TGamutMapping;
+struct TGamutTransform;
+
 constexpr int32_t kLutGridPoints = 65;
 constexpr int32_t kLutCells = kLutGridPoints * kLutGridPoints * kLutGridPoints;  // 274625
 
@@ -45,6 +48,9 @@ void FillLutCellFromInkCode(int32_t InkCount, int32_t i, int32_t j, int32_t k, i
 // The eight stored values (K, C, M, Y, O, G, R, B) that FillLutCellFromProfile
 // and FillLutCellGeneric write.
 std::array<uint8_t, 8> ProfileCellInks(int32_t Value1, int32_t Value2, int32_t Value3, bool IsLab);
+// The same through the given mapping and lookup table, for the build's workers.
+std::array<uint8_t, 8> ProfileCellInks(const TGamutMapping& Mapping, const TGamutTransform* Lut,
+                                       int32_t Value1, int32_t Value2, int32_t Value3, bool IsLab);
 std::array<uint8_t, 8> GenericCellInks(int32_t R, int32_t G, int32_t B);
 
 // Runs Fill(i, j, k) for every cell of the 65^3 grid on Threads workers
