@@ -128,8 +128,10 @@ QImage RgbTestImage() {
 }
 
 std::vector<uint8_t> Text(const std::string& s) {
-    std::vector<uint8_t> t(1, static_cast<uint8_t>(std::min<size_t>(s.size(), 255)));
-    t.insert(t.end(), s.begin(), s.begin() + t[0]);
+    const size_t n = std::min<size_t>(s.size(), 255);
+    std::vector<uint8_t> t(n + 1);
+    t[0] = static_cast<uint8_t>(n);
+    if (n > 0) std::memcpy(t.data() + 1, s.data(), n);
     return t;
 }
 
