@@ -118,6 +118,34 @@ void ProcessMessages() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// Whatever happens while it lives, the block keeps its own gamut-mapping
+// switch and the profile is loaded again without its lookup table.
+class TJobProfileScope {
+public:
+    enum TKind { AfterBuild, AfterSpotColour };
+    explicit TJobProfileScope(TKind kind) : kind_(kind), disabled_(PluginSettings.Gma.Disabled) {}
+    TJobProfileScope(const TJobProfileScope&) = delete;
+    TJobProfileScope& operator=(const TJobProfileScope&) = delete;
+    ~TJobProfileScope() {
+        PluginSettings.Gma.Disabled = disabled_;
+        try {
+            if (kind_ == AfterBuild)
+                FreeProfile();
+            else
+                SetCurrentGMA(PluginSettings.Gma);
+            LoadJobProfile(false);
+            if (kind_ == AfterBuild) ProcessMessages();
+        } catch (const std::exception& e) {
+            DebugLog(std::string("Reloading the profile without its lookup table: ") + e.what());
+        } catch (...) {
+        }
+    }
+
+private:
+    TKind kind_;
+    uint8_t disabled_;
+};
+
 // The progress window of one build, on the calling thread.
 class TBuildProgress {
 public:
@@ -287,23 +315,7 @@ void BuildColorLUT(int32_t InputMode, int32_t InkCount) {
         ShowMessage("No Profile selected!\nYou will not obtain correct results.", "Quarnel_ZK350",
                     MsgButtons::Ok, MsgIcon::Warning);
 
-    const uint8_t blockDisabled = PluginSettings.Gma.Disabled;
-    // Whatever happens, the block keeps its own gamut-mapping switch and the
-    // profile is loaded again without its lookup table.
-    struct TFinally {
-        uint8_t disabled;
-        ~TFinally() {
-            PluginSettings.Gma.Disabled = disabled;
-            try {
-                FreeProfile();
-                LoadJobProfile(false);
-                ProcessMessages();
-            } catch (const std::exception& e) {
-                DebugLog(std::string("Reloading the profile after the table build: ") + e.what());
-            } catch (...) {
-            }
-        }
-    } finally{blockDisabled};
+    const TJobProfileScope scope(TJobProfileScope::AfterBuild);
 
     LoadJobProfile(true);
     if (DisableGmaOption) PluginSettings.Gma.Disabled = 1;
@@ -364,20 +376,7 @@ void Insert_SpotColor(int32_t R, int32_t G, int32_t B, int32_t Radius, int32_t V
                       int32_t Value2, int32_t Value3) {
     Guarded("Insert_SpotColor", [&] {
         if (!InkTables[0]) return;
-        const uint8_t blockDisabled = PluginSettings.Gma.Disabled;
-        struct TFinally {
-            uint8_t disabled;
-            ~TFinally() {
-                PluginSettings.Gma.Disabled = disabled;
-                try {
-                    SetCurrentGMA(PluginSettings.Gma);
-                    LoadJobProfile(false);
-                } catch (const std::exception& e) {
-                    DebugLog(std::string("Reloading the profile after a spot colour: ") + e.what());
-                } catch (...) {
-                }
-            }
-        } finally{blockDisabled};
+        const TJobProfileScope scope(TJobProfileScope::AfterSpotColour);
         LoadJobProfile(true);
         PluginSettings.Gma.Disabled = 1;
         SetCurrentGMA(PluginSettings.Gma);
