@@ -236,11 +236,16 @@ TEST_F(ProfileLoading, ProfilesThatAreNoTextFiles) {
     std::string garbage;
     for (int i = 0; i < 200000; ++i) garbage += static_cast<char>((i * 7919) & 255);
     WriteFileText(folder + "garbage.icc", garbage);
-    for (const char* name : {"dir.icc", "fifo.icc", "link.icc", "garbage.icc"}) {
+    // Several megabytes of text: a value of a million items, many short lines.
+    std::string big = "[Curves]\nCyan=" + List(1000000 / 4, Half) + "\n";
+    for (int i = 0; i < 100000; ++i) big += "key" + std::to_string(i) + "=value\n";
+    WriteFileText(folder + "big.icc", big);
+    for (const char* name : {"dir.icc", "fifo.icc", "link.icc", "garbage.icc", "big.icc"}) {
         InitProfileState();
         LoadProfileByName(folder + name, false, 0.0);
         EXPECT_TRUE(ProfileLoaded) << name;
         EXPECT_EQ(ProfileFileName, folder + name);
+        EXPECT_EQ(InkCurves.Curve[InkC], IdentityToneTable()) << name;
     }
 
     WriteFileText(folder + "gbd.icc", "[GBD]\nCOUNT=2\n0=not*base64\n1=AAAA\n[GMA_0]\nDESC=rest\n");
