@@ -144,7 +144,6 @@ struct PrintOptions {
     int OutputHeight = 0;    // 0: as the image's aspect gives (the ramps: 2 inches)
     bool Ramps = false;      // the ink ramps instead of an RGB image
     std::string ImageFile;   // empty: the built-in RGB test image
-    std::string Profile = "ZK350_Sample.icc";
 };
 
 // The block a job needs: screening, ink set, output and profile as asked.
@@ -154,7 +153,6 @@ bool ConfigureJob(TPluginObject& plugin, const PrintOptions& o) {
     if (o.InkSet >= 0) block.InkSet = o.InkSet;
     if (o.Dither >= 0) block.DitherType = o.Dither;
     WriteShortString(block.OutputFile, o.OutputFile);
-    WriteShortString(block.ProfilePath, o.Profile);
     block.QueueIndex = -1;
     if (!o.Queue.empty()) {
         const std::vector<TPrinterEntry> printers = GetPrinterList();
@@ -258,6 +256,8 @@ int main(int argc, char** argv) {
     print.OutputFile = "zk350-rgb.prn";
     bool fileChosen = false;
     bool doPrint = true;
+    // Bare names are looked for in Profiles/ beside this program, where the build puts it.
+    std::string profileName = "ZK350_Sample.icc";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* {
@@ -274,8 +274,8 @@ int main(int argc, char** argv) {
         else if (a == "--size") print.OutputWidth = std::atoi(next()), print.OutputHeight = std::atoi(next());
         else if (a == "--image") print.ImageFile = next(), print.Ramps = false;
         else if (a == "--ramps") print.Ramps = true, print.ImageFile.clear();
-        else if (a == "--profile") print.Profile = next();
         else if (a == "--no-print") doPrint = false;
+        else if (a == "--profile") profileName = next();
         else if (a == "--help" || a == "-h") return Usage(), 0;
         else if (!a.empty() && a[0] != '-') modulePath = a;
         else return Usage(), 2;
@@ -288,6 +288,12 @@ int main(int argc, char** argv) {
     }
     std::printf("Loaded %s\n", plugin.FileName.c_str());
     plugin.Initialize_Plugin();
+    if (!profileName.empty() && plugin.Set_Plugin_Datatype && plugin.Plugin_Load_Profile) {
+        uint8_t name[256] = {};
+        WriteShortString(name, 255, profileName);
+        plugin.Set_Plugin_Datatype(10, name);
+        plugin.Plugin_Load_Profile();
+    }
 
     TPrinterDescription description{};
     plugin.Query_Printer(&description);
