@@ -11,6 +11,15 @@
 
 #include "support/TestEnvironment.h"
 
+namespace {
+
+// Every case gets folders of its own, also when many run in one process.
+class FreshFoldersPerCase : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { zk350::test::FreshFolders(); }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     zk350::test::IsolateEnvironment();
@@ -19,5 +28,6 @@ int main(int argc, char** argv) {
     static char qtName[] = "zk350-tests";
     static char* qtArgv[] = {qtName, nullptr};
     QApplication app(qtArgc, qtArgv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFoldersPerCase);
     return RUN_ALL_TESTS();
 }
