@@ -41,7 +41,8 @@ void RestoreGrid(TGamutGrid& grid, const GridCells& cells) {
 
 }  // namespace
 
-struct ScopedColourRecords::Saved {
+// The colour engine's records.
+struct ScopedModuleRecords::Colour {
     TViewingConditions sourceViewing = SourceViewing;
     TViewingConditions paperViewing = PaperViewing;
     TViewingConditions monitorViewing = MonitorViewing;
@@ -62,35 +63,34 @@ struct ScopedColourRecords::Saved {
     float printerBlackL = PrinterBlackL;
     float sourceBlackL = SourceBlackL;
     float mappedSourceBlackL = MappedSourceBlackL;
+
+    void Restore() const {
+        SourceViewing = sourceViewing;
+        PaperViewing = paperViewing;
+        MonitorViewing = monitorViewing;
+        SourceSpace = sourceSpace;
+        MonitorSpace = monitorSpace;
+        PaperWhite = paperWhite;
+        PaperBlackPoint = paperBlackPoint;
+        SourceBlackJab = sourceBlackJab;
+        OutOfGamut = outOfGamut;
+        InkCurves = inkCurves;
+        BlackGenTables = blackGenTables;
+        CurrentGcr = currentGcr;
+        CurrentGMA = currentGMA;
+        LCMapEnabled = lcMapEnabled;
+        RestoreGrid(PrinterGamut, printerGamut);
+        RestoreGrid(SourceGamut, sourceGamut);
+        RestoreGrid(MappedSourceGamut, mappedSourceGamut);
+        PrinterBlackL = printerBlackL;
+        SourceBlackL = sourceBlackL;
+        MappedSourceBlackL = mappedSourceBlackL;
+    }
 };
 
-ScopedColourRecords::ScopedColourRecords() : saved_(std::make_unique<Saved>()) {}
-
-ScopedColourRecords::~ScopedColourRecords() {
-    const Saved& s = *saved_;
-    SourceViewing = s.sourceViewing;
-    PaperViewing = s.paperViewing;
-    MonitorViewing = s.monitorViewing;
-    SourceSpace = s.sourceSpace;
-    MonitorSpace = s.monitorSpace;
-    PaperWhite = s.paperWhite;
-    PaperBlackPoint = s.paperBlackPoint;
-    SourceBlackJab = s.sourceBlackJab;
-    OutOfGamut = s.outOfGamut;
-    InkCurves = s.inkCurves;
-    BlackGenTables = s.blackGenTables;
-    CurrentGcr = s.currentGcr;
-    CurrentGMA = s.currentGMA;
-    LCMapEnabled = s.lcMapEnabled;
-    RestoreGrid(PrinterGamut, s.printerGamut);
-    RestoreGrid(SourceGamut, s.sourceGamut);
-    RestoreGrid(MappedSourceGamut, s.mappedSourceGamut);
-    PrinterBlackL = s.printerBlackL;
-    SourceBlackL = s.sourceBlackL;
-    MappedSourceBlackL = s.mappedSourceBlackL;
-}
-
-struct ScopedHalftoneState::Saved {
+// The print engine's halftoning state: level tables, noise, screens and the
+// screen position.
+struct ScopedModuleRecords::Halftoning {
     THalftoneState& live = Halftone();
     std::vector<int32_t> noise{std::begin(live.NoiseTable), std::end(live.NoiseTable)};
     std::vector<int32_t> clamp{std::begin(live.ClampTable), std::end(live.ClampTable)};
@@ -98,61 +98,65 @@ struct ScopedHalftoneState::Saved {
     TLevelTable levelB = live.LevelTableB;
     TActiveLevels active = live.ActiveLevels;
     std::vector<uint8_t> builtin{std::begin(live.BuiltinScreen), std::end(live.BuiltinScreen)};
-    int matrixSlot = -2;  // -1: the built-in screen, else the channel slot it points into
+    // The channel slot the screen points into; -1 the built-in one, which also
+    // stands in for a screen held elsewhere.
+    int matrixSlot = -1;
     int32_t screenWidth = live.ScreenWidth;
     int32_t screenHeight = live.ScreenHeight;
     struct Slot {
         std::optional<std::vector<uint8_t>> thresholds;
-        int32_t width, height;
+        int32_t width = 0, height = 0;
     };
     std::array<Slot, kMaxChannels> slots{};
     uint32_t screenU = live.ScreenU;
     uint32_t screenV = live.ScreenV;
     TNoiseRandom random = live.Random;
+
+    Halftoning() {
+        for (int i = 0; i < kMaxChannels; ++i) {
+            const TChannelScreen& c = live.ChannelScreens[i];
+            slots[i].width = c.Width;
+            slots[i].height = c.Height;
+            if (!c.Thresholds) continue;
+            slots[i].thresholds.emplace(c.Thresholds.get(), c.Thresholds.get() + kScreenBytes);
+            if (live.ScreenMatrix == c.Thresholds.get()) matrixSlot = i;
+        }
+    }
+
+    void Restore() const {
+        THalftoneState& h = live;
+        std::copy(noise.begin(), noise.end(), h.NoiseTable);
+        std::copy(clamp.begin(), clamp.end(), h.ClampTable);
+        h.LevelTableA = levelA;
+        h.LevelTableB = levelB;
+        h.ActiveLevels = active;
+        std::copy(builtin.begin(), builtin.end(), h.BuiltinScreen);
+        for (int i = 0; i < kMaxChannels; ++i) {
+            TChannelScreen& c = h.ChannelScreens[i];
+            c.Width = slots[i].width;
+            c.Height = slots[i].height;
+            c.Thresholds.reset();
+            if (const auto& t = slots[i].thresholds) {
+                c.Thresholds = std::make_unique<uint8_t[]>(kScreenBytes);
+                std::copy(t->begin(), t->end(), c.Thresholds.get());
+            }
+        }
+        h.ScreenMatrix =
+            matrixSlot >= 0 ? h.ChannelScreens[matrixSlot].Thresholds.get() : h.BuiltinScreen;
+        h.ScreenWidth = screenWidth;
+        h.ScreenHeight = screenHeight;
+        h.ScreenU = screenU;
+        h.ScreenV = screenV;
+        h.Random = random;
+    }
 };
 
-ScopedHalftoneState::ScopedHalftoneState() : saved_(std::make_unique<Saved>()) {
-    Saved& s = *saved_;
-    if (s.live.ScreenMatrix == s.live.BuiltinScreen) s.matrixSlot = -1;
-    for (int i = 0; i < kMaxChannels; ++i) {
-        const TChannelScreen& c = s.live.ChannelScreens[i];
-        s.slots[i].width = c.Width;
-        s.slots[i].height = c.Height;
-        if (c.Thresholds) {
-            s.slots[i].thresholds.emplace(c.Thresholds.get(), c.Thresholds.get() + kScreenBytes);
-            if (s.live.ScreenMatrix == c.Thresholds.get()) s.matrixSlot = i;
-        }
-    }
-}
+ScopedModuleRecords::ScopedModuleRecords()
+    : colour_(std::make_unique<Colour>()), halftoning_(std::make_unique<Halftoning>()) {}
 
-ScopedHalftoneState::~ScopedHalftoneState() {
-    const Saved& s = *saved_;
-    THalftoneState& h = s.live;
-    std::copy(s.noise.begin(), s.noise.end(), h.NoiseTable);
-    std::copy(s.clamp.begin(), s.clamp.end(), h.ClampTable);
-    h.LevelTableA = s.levelA;
-    h.LevelTableB = s.levelB;
-    h.ActiveLevels = s.active;
-    std::copy(s.builtin.begin(), s.builtin.end(), h.BuiltinScreen);
-    for (int i = 0; i < kMaxChannels; ++i) {
-        TChannelScreen& c = h.ChannelScreens[i];
-        c.Width = s.slots[i].width;
-        c.Height = s.slots[i].height;
-        c.Thresholds.reset();
-        if (const auto& t = s.slots[i].thresholds) {
-            c.Thresholds = std::make_unique<uint8_t[]>(kScreenBytes);
-            std::copy(t->begin(), t->end(), c.Thresholds.get());
-        }
-    }
-    // A screen the saved state pointed at elsewhere cannot be brought back;
-    // the built-in one stands in.
-    h.ScreenMatrix = s.matrixSlot >= 0 ? h.ChannelScreens[s.matrixSlot].Thresholds.get()
-                                       : h.BuiltinScreen;
-    h.ScreenWidth = s.screenWidth;
-    h.ScreenHeight = s.screenHeight;
-    h.ScreenU = s.screenU;
-    h.ScreenV = s.screenV;
-    h.Random = s.random;
+ScopedModuleRecords::~ScopedModuleRecords() {
+    halftoning_->Restore();
+    colour_->Restore();
 }
 
 }  // namespace zk350::test

@@ -19,15 +19,10 @@ namespace {
 class IsolatedCases : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         zk350::test::FreshFolders();
-        records_ = std::make_unique<zk350::test::ScopedColourRecords>();
-        halftone_ = std::make_unique<zk350::test::ScopedHalftoneState>();
+        records_ = std::make_unique<zk350::test::ScopedModuleRecords>();
     }
-    void OnTestEnd(const ::testing::TestInfo&) override {
-        halftone_.reset();
-        records_.reset();
-    }
-    std::unique_ptr<zk350::test::ScopedColourRecords> records_;
-    std::unique_ptr<zk350::test::ScopedHalftoneState> halftone_;
+    void OnTestEnd(const ::testing::TestInfo&) override { records_.reset(); }
+    std::unique_ptr<zk350::test::ScopedModuleRecords> records_;
 };
 
 }  // namespace
