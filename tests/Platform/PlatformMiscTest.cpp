@@ -105,22 +105,24 @@ TEST(Paths, PrivateFolderRefusesWhatIsNotTheUsersOwnFolder) {
     ASSERT_EQ(::chmod(target.c_str(), 0755), 0);
     ASSERT_EQ(::symlink(target.c_str(), (dir + "link").c_str()), 0);
     std::ofstream(dir + "file") << "x";
-    // Another user's folder: as root, one handed to "nobody"; otherwise the
-    // root folder, which belongs to root.
+    // Another user's folder: as root, one handed to "nobody" (where the
+    // system lets root give folders away); otherwise the root folder.
+    std::vector<std::string> refused = {dir + "link", dir + "link/", dir + "file"};
     std::string foreign = "/";
     if (::geteuid() == 0) {
         foreign = dir + "foreign";
         ASSERT_EQ(::mkdir(foreign.c_str(), 0755), 0);
         ASSERT_EQ(::chmod(foreign.c_str(), 0755), 0);
-        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        if (::chown(foreign.c_str(), 65534, 65534) != 0) foreign.clear();
     }
-    const mode_t foreignMode = ModeOf(foreign);
-    for (const std::string& path : {dir + "link", dir + "link/", dir + "file", foreign}) {
+    if (!foreign.empty()) refused.push_back(foreign);
+    const mode_t foreignMode = foreign.empty() ? 0 : ModeOf(foreign);
+    for (const std::string& path : refused) {
         EXPECT_THROW(EnsurePrivateFolder(path), std::runtime_error) << path;
     }
     // Nothing was changed through the link or on the foreign folder.
     EXPECT_EQ(ModeOf(target), 0755u);
-    EXPECT_EQ(ModeOf(foreign), foreignMode);
+    if (!foreign.empty()) EXPECT_EQ(ModeOf(foreign), foreignMode);
 }
 
 TEST(Paths, TemporaryFolderIsPrivateAndNotTheSharedOne) {
