@@ -76,8 +76,8 @@ std::string WindowsFolder() {
 }
 
 std::string TempFolder() {
-    // Never the shared folder itself: a fixed name there could be planted by
-    // another user.
+    // Never the shared folder itself, where another user could plant a link
+    // under a file's fixed name; the per-user folder below it is checked.
     return EnsurePrivateFolder(WithTrailingSlash(QDir::tempPath().toStdString()) + "Vestrel-" +
                                std::to_string(::geteuid()));
 }

@@ -130,7 +130,7 @@ TEST(Paths, TemporaryFolderIsPrivateAndNotTheSharedOne) {
     const std::string mine = shared + "Vestrel-" + std::to_string(::geteuid()) + "/";
     EXPECT_EQ(TempFolder(), mine);
     EXPECT_EQ(ModeOf(mine), 0700u);
-    // A folder planted there under that name by someone else is refused.
+    // A link planted under that name is refused.
     std::filesystem::remove(mine);
     ASSERT_EQ(::symlink(shared.c_str(), mine.substr(0, mine.size() - 1).c_str()), 0);
     EXPECT_THROW(TempFolder(), std::runtime_error);
