@@ -189,11 +189,7 @@ void Finalize_PrintJob(void) {
             FreeRowBuffers();
         } catch (...) {
         }
-        try {
-            PrintEngine.reset();
-        } catch (...) {
-            PrintEngine.release();
-        }
+        PrintEngine.reset();
     });
 }
 
