@@ -13,6 +13,7 @@
 
 #include "Drivers/Gamut/InkPipeline.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Plugin/JobOptions.h"
 #include "Drivers/Plugin/JobSettings.h"
@@ -35,6 +36,9 @@ protected:
     void SetUp() override {
         if (const char* old = std::getenv("XDG_CACHE_HOME")) savedHome_ = old;
         ::setenv("XDG_CACHE_HOME", test::MakeTempFolder("cache").c_str(), 1);
+        savedSettings_ = PluginSettings;
+        savedJob_ = JobSettings;
+        savedGcr_ = CurrentGcr;
         ResetSettingsToDefaults();
         PluginSettings.Gcr = GcrPresets[4];  // amounts pass unchanged
         PluginSettings.Gcr.InkLimit = 1020;
@@ -53,9 +57,14 @@ protected:
         CacheFreeSpaceProbe = FileSystemFreeSpace;
         UseDefaultProfileOption = DisableGmaOption = DisableLutCacheOption = 0;
         LutBuildThreads = 0;
+        // The builds loaded profiles: back to no profile at all.
+        FinalizeProfileState();
+        InitProfileState();
         CurrentGMA = savedGma_;
         LCMapEnabled = savedLcMap_;
-        FreeInkTables();
+        PluginSettings = savedSettings_;
+        JobSettings = savedJob_;
+        CurrentGcr = savedGcr_;
     }
     // Builds with every box answered; returns the boxes' texts.
     std::vector<std::string> Build(int32_t mode, int32_t inks) {
@@ -83,6 +92,9 @@ protected:
 
 private:
     std::string savedHome_;
+    TPluginSettings savedSettings_{};
+    TJobSettings savedJob_{};
+    TGcrSettings savedGcr_{};
     TGMASettings savedGma_{};
     bool savedLcMap_ = false;
 };

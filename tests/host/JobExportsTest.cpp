@@ -149,6 +149,9 @@ TEST(SampleHost, PrintsTheTestImageToAPrintFile) {
         // The tests' leak rules hold for the child too (libraries that keep their caches).
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("LSAN_OPTIONS", "suppressions=" ZK350_SOURCE_DIR "/tests/lsan.supp");
+        // The host finds the sample profile beside itself, whatever folder
+        // another case pointed this process at.
+        environment.remove("ZK350_HOST_FOLDER");
         host.setProcessEnvironment(environment);
         host.start(QString(ZK350_BINARY_DIR) + "/sample_host",
                    QStringList{ZK350_MODULE_PATH, "--file", QString::fromStdString(file),
