@@ -81,8 +81,15 @@ TEST_F(LutCache, AFolderThatIsNotPrivateIsNotUsed) {
              ASSERT_EQ(::mkdir(f.c_str(), 0700), 0);
              ASSERT_EQ(::chmod(f.c_str(), 0777), 0);
          }},
+        // Only where this user may give a folder away (root).
+        {"a folder of another user", ::geteuid() != 0 ? nullptr
+                                                      : +[](const std::string& f, const std::string&) {
+             ASSERT_EQ(::mkdir(f.c_str(), 0700), 0);
+             ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+         }},
     };
     for (const Case& c : cases) {
+        if (!c.make) continue;
         const std::string h = test::MakeTempFolder(std::string("home-") + c.what);
         ::setenv("XDG_CACHE_HOME", h.c_str(), 1);
         c.make(h + "Vestrel/", elsewhere);

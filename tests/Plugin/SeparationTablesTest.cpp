@@ -126,6 +126,10 @@ TEST_F(SeparationTables, AnRgbJobWithoutAProfileGetsGenericTablesAfterAWarning) 
     EXPECT_EQ(Cell(16, 32, 48, GenericCellInks(64, 128, 192)), GenericCellInks(64, 128, 192));
     EXPECT_EQ(Cell(64, 0, 64, GenericCellInks(255, 0, 255)), GenericCellInks(255, 0, 255));
     EXPECT_EQ(Cell(62, 64, 64, GenericCellInks(248, 255, 255)), GenericCellInks(248, 255, 255));
+    // A profile path that names a folder is no profile either.
+    WriteShortString(PluginSettings.ProfilePath, test::MakeTempFolder("a-folder.icc"));
+    ASSERT_EQ(Build(1, 4).size(), 1u);
+    EXPECT_EQ(Cell(16, 32, 48, GenericCellInks(64, 128, 192)), GenericCellInks(64, 128, 192));
     // The gamut-mapping method 2 asks for generic tables without the box.
     PluginSettings.Gma.Method = 2;
     EXPECT_TRUE(Build(1, 4).empty());
