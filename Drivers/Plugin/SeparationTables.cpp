@@ -226,30 +226,34 @@ void FillLutCellFromInkCode(int32_t InkCount, int32_t i, int32_t j, int32_t k, i
 void ForEachLutCell(const std::function<void(int32_t, int32_t, int32_t)>& Fill, int32_t Threads,
                     const std::function<void(int32_t)>& Plane) {
     const int32_t workers = ThreadCount(Threads);
+    // Work is handed out a row (fixed i and j) at a time, so the workers stay
+    // busy to the end; a plane is done when its 65 rows are.
+    constexpr int32_t kRows = kLutGridPoints * kLutGridPoints;
     std::atomic<int32_t> next{0};
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable planeDone;
-    std::vector<bool> done(kLutGridPoints, false);
+    std::vector<int32_t> rowsDone(kLutGridPoints, 0);
     std::exception_ptr failure;
 
     auto work = [&] {
         for (;;) {
-            const int32_t i = next.fetch_add(1);
-            if (i >= kLutGridPoints || stop.load()) break;
+            const int32_t row = next.fetch_add(1);
+            if (row >= kRows || stop.load()) break;
+            const int32_t i = row / kLutGridPoints, j = row % kLutGridPoints;
             try {
-                for (int32_t j = 0; j < kLutGridPoints; ++j)
-                    for (int32_t k = 0; k < kLutGridPoints; ++k) Fill(i, j, k);
+                for (int32_t k = 0; k < kLutGridPoints; ++k) Fill(i, j, k);
             } catch (...) {
                 std::lock_guard lock(mutex);
                 if (!failure) failure = std::current_exception();
                 stop = true;
             }
+            bool planeComplete;
             {
                 std::lock_guard lock(mutex);
-                done[i] = true;
+                planeComplete = ++rowsDone[i] == kLutGridPoints;
             }
-            planeDone.notify_one();
+            if (planeComplete) planeDone.notify_one();
         }
         planeDone.notify_one();
     };
@@ -268,7 +272,8 @@ void ForEachLutCell(const std::function<void(int32_t, int32_t, int32_t)>& Fill, 
         for (int32_t i = 0; i < kLutGridPoints; ++i) {
             if (i > 0) {
                 std::unique_lock lock(mutex);
-                planeDone.wait(lock, [&] { return done[i - 1] || stop.load(); });
+                planeDone.wait(lock,
+                               [&] { return rowsDone[i - 1] == kLutGridPoints || stop.load(); });
                 if (stop) break;
             }
             if (Plane) Plane(i);

@@ -54,8 +54,8 @@ std::array<uint8_t, 8> ProfileCellInks(const TGamutMapping& Mapping, const TGamu
 std::array<uint8_t, 8> GenericCellInks(int32_t R, int32_t G, int32_t B);
 
 // Runs Fill(i, j, k) for every cell of the 65^3 grid on Threads workers
-// (0: one per processor), one first-index plane at a time; Plane(i) is called
-// on the calling thread as plane i is reached, in increasing order. A failure
+// (0: one per processor), k innermost; Plane(i) is called on the calling
+// thread once the planes before i are done, for i = 0..64 in order. A failure
 // in a worker stops the others and is thrown here once all have stopped.
 void ForEachLutCell(const std::function<void(int32_t, int32_t, int32_t)>& Fill, int32_t Threads,
                     const std::function<void(int32_t)>& Plane);
