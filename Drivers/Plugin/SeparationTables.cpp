@@ -48,8 +48,6 @@ namespace {
 
 constexpr int32_t kProgressCellStep = 4291;
 
-// ---- what the build takes from the profile unit
-
 // The profile file the block names, bare names completed as the loader does.
 std::string JobProfileFile() {
     return CompleteProfileName(ReadShortString(PluginSettings.ProfilePath));
@@ -58,8 +56,6 @@ std::string JobProfileFile() {
 void LoadJobProfile(bool withLut) {
     LoadProfile(PluginSettings.ProfilePath, withLut ? 1 : 0, 0.0);
 }
-
-// ----
 
 bool IsRegularFile(const std::string& path) {
     struct stat st {};
