@@ -261,10 +261,7 @@ void Tprintstatusform::BuildTop(QVBoxLayout* root) {
     dpause = new QToolButton(this);
     dpause->setText("Pause");
     dpause->setCheckable(true);
-    // Held down, the button must read as held in every style.
-    dpause->setStyleSheet(
-        "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text);"
-        " border: 2px inset palette(dark); font-weight: bold; }");
+    ShowHeldDownWhenChecked(dpause);
     dabort = new QToolButton(this);
     dabort->setText("Abort");
     dabort->setAutoRaise(true);

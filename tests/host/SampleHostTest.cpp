@@ -151,7 +151,7 @@ TEST(SampleHost, InterruptAbortsTheJob) {
         const std::string out = p.readAllStandardOutput().toStdString();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << signo;
         EXPECT_EQ(p.exitCode(), 130) << signo;
-        EXPECT_TRUE(Has(err, "Interrupted: the job was aborted")) << err;
+        EXPECT_TRUE(Has(err, "Interrupted: the job was cancelled")) << err;
         EXPECT_FALSE(Has(out, "Printed the test image")) << out;
     }
 }

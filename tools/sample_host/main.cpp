@@ -541,10 +541,10 @@ int Run(TPluginObject& plugin, const HostOptions& o) {
                     o.OutputHeight, where.c_str());
         return 0;
     case JobResult::Aborted:
-        std::fprintf(stderr, "The job was aborted: nothing was printed to %s\n", where.c_str());
+        std::fprintf(stderr, "Aborted: the job was cancelled before its end (%s)\n", where.c_str());
         return kExitAborted;
     case JobResult::Interrupted:
-        std::fprintf(stderr, "Interrupted: the job was aborted, nothing was printed to %s\n",
+        std::fprintf(stderr, "Interrupted: the job was cancelled before its end (%s)\n",
                      where.c_str());
         return kExitInterrupted;
     case JobResult::Failed:
