@@ -8,7 +8,6 @@
 #include <QToolButton>
 
 #include <string>
-#include <vector>
 
 #include "host/HostJob.h"
 #include "support/TestEnvironment.h"
@@ -34,13 +33,9 @@ TEST_F(HostJob, JobCallsFromATimerDuringPauseAreRefused) {
     job.Image = Ramps;
     const std::string file = MakeTempFolder("reentry") + "reentry.prn";
     Configure(job, file);
+    StartJob(job);
+    if (HasFatalFailure()) return;
     const auto name = Text("ink ramps");
-    ASSERT_EQ(module.Prepare_PrintJob(job.SourceWidth, job.SourceHeight, job.OutputWidth,
-                                      job.OutputHeight, 5, name.data()),
-              0);
-    ASSERT_EQ(module.Plugin_OpenPrinter(), 0);
-    ASSERT_EQ(module.Plugin_StartDoc(name.data()), 0);
-    ASSERT_EQ(module.Plugin_StartPage(1), 0);
     QToolButton* pause = StatusButton("Pause");
     ASSERT_NE(pause, nullptr);
     pause->click();
@@ -58,26 +53,7 @@ TEST_F(HostJob, JobCallsFromATimerDuringPauseAreRefused) {
     });
 
     testing::internal::CaptureStderr();
-    std::vector<uint8_t> b1(job.SourceWidth), b2(job.SourceWidth), b3(job.SourceWidth),
-        modes(job.SourceWidth);
-    int lastSource = -1;
-    for (int r = 0; r < job.OutputHeight; ++r) {
-        const int s = (job.SourceHeight - 1) * r / (job.OutputHeight - 1);
-        if (s != lastSource) {
-            for (int x = 0; x < job.SourceWidth; ++x) {
-                const InkPixel p = job.Image(x, s);
-                b1[x] = p.V1, b2[x] = p.V2, b3[x] = p.V3, modes[x] = p.Mode;
-            }
-            ASSERT_EQ(module.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), modes.data(),
-                                             job.SourceWidth, job.OutputWidth, -1),
-                      0);
-            lastSource = s;
-        }
-        ASSERT_EQ(module.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), modes.data(),
-                                         job.SourceWidth, job.OutputWidth, r),
-                  0)
-            << "row " << r;
-    }
+    SendRows(job);
     const std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_EQ(prepared, 1);
     for (const char* call : {"Finalize_PrintJob", "Prepare_PrintJob", "Plugin_ClosePrinter"})

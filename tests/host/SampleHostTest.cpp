@@ -28,6 +28,10 @@ QProcessEnvironment HostEnvironment(const std::string& hostFolder = {}) {
     // The tests' leak rules hold for the child too (libraries that keep their caches).
     env.insert("LSAN_OPTIONS", "suppressions=" ZK350_SOURCE_DIR "/tests/lsan.supp");
     if (!hostFolder.empty()) env.insert("ZK350_HOST_FOLDER", QString::fromStdString(hostFolder));
+    // A store of its own: what other tests left in theirs is not this host's.
+    static int runs = 0;
+    env.insert("XDG_CONFIG_HOME",
+               QString::fromStdString(MakeTempFolder("host-config" + std::to_string(++runs))));
     return env;
 }
 

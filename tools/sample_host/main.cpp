@@ -578,7 +578,12 @@ int main(int argc, char** argv) {
     }
     std::printf("Loaded %s\n", plugin.FileName.c_str());
     plugin.Initialize_Plugin();
-    const int result = Run(plugin, options);
+    int result = kExitFailed;
+    try {
+        result = Run(plugin, options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "The sample host failed: %s\n", e.what());
+    }
     plugin.Finalize_Plugin();
     std::fflush(stdout);
     return g_signal && result == 0 ? kExitInterrupted : result;
