@@ -278,19 +278,15 @@ void PrintDescription(const TPrinterDescription& d) {
     std::printf("  settings block:  %d bytes\n", d.SettingsSize);
 }
 
-std::string Destination(const TPluginObject& plugin, const TPluginSettings& s) {
+std::string Destination(const TPluginSettings& s) {
     const std::string file = ReadShortString(s.OutputFile);
     if (!file.empty()) return "the print file " + file;
     if (s.QueueIndex < 0) return "the default printer";
-    return "the printer queue " + Value(plugin, 15 /* queue index */) + " (" +
-           [&] {
-               try {
-                   return PrinterNameAt(s.QueueIndex);
-               } catch (const std::exception&) {
-                   return std::string("none");
-               }
-           }() +
-           ")";
+    try {
+        return "the printer queue " + PrinterNameAt(s.QueueIndex);
+    } catch (const std::exception&) {
+        return "printer queue number " + std::to_string(s.QueueIndex) + ", which is not installed";
+    }
 }
 
 // The settings as the module holds them after the host's changes: what the job uses.
@@ -314,7 +310,7 @@ void PrintSettings(const TPluginObject& plugin, const TPluginSettings& s, bool j
     std::printf("  media:           %s, roll width index %d, sheet %s x %s mm\n",
                 s.RollMedia ? "roll" : "sheet", s.RollWidthIndex, Value(plugin, 19).c_str(),
                 Value(plugin, 20).c_str());
-    std::printf("  destination:     %s\n", Destination(plugin, s).c_str());
+    std::printf("  destination:     %s\n", Destination(s).c_str());
     std::printf("  colour profile:  %s\n", profile.empty() ? "(none)" : profile.c_str());
     std::printf("  GMA set:         %s\n", ReadShortString(s.Gma.Desc).c_str());
 }
@@ -534,7 +530,7 @@ int Run(TPluginObject& plugin, const HostOptions& o) {
     if (!o.ScreenFile.empty() && !screen.Place(o.ScreenFile, block.XDpi, block.YDpi))
         return kExitFailed;
 
-    const std::string where = Destination(plugin, block);
+    const std::string where = Destination(block);
     switch (PrintTestImage(plugin, o)) {
     case JobResult::Printed:
         std::printf("Printed the test image (%d x %d dots) to %s\n", o.OutputWidth,
