@@ -58,17 +58,10 @@ protected:
         module.Set_Plugin_Data(&block, sizeof block);
     }
 
-    // Prepare, open, document, one page of rows in the host's order, close,
-    // finalize; Fill(s, b1, b2, b3, modes) gives source row s.
+    // Every row of the job's one page, each source row before the output rows
+    // it makes; Fill(s, b1, b2, b3, modes) gives source row s.
     using RowFill = std::function<void(int, uint8_t*, uint8_t*, uint8_t*, uint8_t*)>;
-    void RunRows(const ModelJob& job, int32_t mode, const RowFill& fill) {
-        const auto name = Text("ink ramps");
-        ASSERT_EQ(module.Prepare_PrintJob(job.SourceWidth, job.SourceHeight, job.OutputWidth,
-                                          job.OutputHeight, mode, name.data()),
-                  0);
-        ASSERT_EQ(module.Plugin_OpenPrinter(), 0);
-        ASSERT_EQ(module.Plugin_StartDoc(name.data()), 0);
-        ASSERT_EQ(module.Plugin_StartPage(1), 0);
+    void SendRowsOf(const ModelJob& job, const RowFill& fill) {
         std::vector<uint8_t> b1(job.SourceWidth), b2(job.SourceWidth), b3(job.SourceWidth),
             modes(job.SourceWidth);
         int lastSource = -1;
@@ -90,16 +83,11 @@ protected:
                 << "row " << r;
             ASSERT_EQ(module.Plugin_Status(), 0);
         }
-        module.Plugin_EndPage();
-        module.Plugin_EndDoc();
-        module.Plugin_ClosePrinter();
-        EXPECT_EQ(module.Plugin_Status(), 1);
-        module.Finalize_PrintJob();
     }
 
-    // A job of ink-coded pixels (input mode 5).
-    void Run(const ModelJob& job) {
-        RunRows(job, 5, [&](int s, uint8_t* b1, uint8_t* b2, uint8_t* b3, uint8_t* modes) {
+    // The rows of an ink-coded job.
+    void SendRows(const ModelJob& job) {
+        SendRowsOf(job, [&](int s, uint8_t* b1, uint8_t* b2, uint8_t* b3, uint8_t* modes) {
             for (int x = 0; x < job.SourceWidth; ++x) {
                 const InkPixel p = job.Image(x, s);
                 b1[x] = p.V1, b2[x] = p.V2, b3[x] = p.V3, modes[x] = p.Mode;
@@ -107,17 +95,49 @@ protected:
         });
     }
 
-    // A job of RGB (mode 1) or Lab (mode 2) rows: buffers 1 to 3 hold blue,
-    // green, red or L, a, b.
+    // Prepare (input mode 5: ink-coded pixels), open, document and its one page.
+    void StartJob(const ModelJob& job, int32_t mode = 5) {
+        const auto name = Text("ink ramps");
+        ASSERT_EQ(module.Prepare_PrintJob(job.SourceWidth, job.SourceHeight, job.OutputWidth,
+                                          job.OutputHeight, mode, name.data()),
+                  0);
+        ASSERT_EQ(module.Plugin_OpenPrinter(), 0);
+        ASSERT_EQ(module.Plugin_StartDoc(name.data()), 0);
+        ASSERT_EQ(module.Plugin_StartPage(1), 0);
+    }
+
+    void EndJob() {
+        module.Plugin_EndPage();
+        module.Plugin_EndDoc();
+        module.Plugin_ClosePrinter();
+        EXPECT_EQ(module.Plugin_Status(), 1);
+        module.Finalize_PrintJob();
+    }
+
+    // Prepare, open, document, one page of rows in the host's order, close, finalize.
+    void Run(const ModelJob& job) {
+        StartJob(job);
+        if (HasFatalFailure()) return;
+        SendRows(job);
+        if (HasFatalFailure()) return;
+        EndJob();
+    }
+
+    // The same for a job of RGB (mode 1) or Lab (mode 2) rows: buffers 1 to 3
+    // hold blue, green, red or L, a, b.
     void RunColour(const ModelJob& job, int32_t mode,
                    const std::function<RgbPixel(int, int)>& image) {
-        RunRows(job, mode, [&](int s, uint8_t* b1, uint8_t* b2, uint8_t* b3, uint8_t*) {
+        StartJob(job, mode);
+        if (HasFatalFailure()) return;
+        SendRowsOf(job, [&](int s, uint8_t* b1, uint8_t* b2, uint8_t* b3, uint8_t*) {
             for (int x = 0; x < job.SourceWidth; ++x) {
                 const RgbPixel p = image(x, s);
                 if (mode == 2) b1[x] = p.R, b2[x] = p.G, b3[x] = p.B;
                 else b1[x] = p.B, b2[x] = p.G, b3[x] = p.R;
             }
         });
+        if (HasFatalFailure()) return;
+        EndJob();
     }
 
     // The block's profile path (a full path, or a bare name in the profile folder).
