@@ -164,6 +164,7 @@ struct ScopedModuleRecords::Halftoning {
         h.ScreenU = screenU;
         h.ScreenV = screenV;
         h.Random = random;
+        h.ScreenChanged();
     }
 };
 
