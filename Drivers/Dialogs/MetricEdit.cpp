@@ -106,7 +106,13 @@ void TmmNumEdit::DeleteSelection() {
 
 void TmmNumEdit::PasteText(const QString& pasted) {
     if (isReadOnly()) return;
-    DeleteSelection();
+    // Over the whole text the pasted characters are the whole entry: typed in
+    // front of the text of 0 they would read as another number ("12.5" pasted
+    // before "0.0 mm" reads 12.50.0, a refusal).
+    if (hasSelectedText() && selectedText().size() == text().size())
+        clear();
+    else
+        DeleteSelection();
     // Every character counts as typed; a line end commits. Runs of ordinary
     // characters go in at once, which types them the same way.
     QString run;
