@@ -443,7 +443,7 @@ void TSpeedButton1::paintEvent(QPaintEvent*) {
         QStyleOptionButton opt;
         opt.initFrom(this);
         opt.rect = face;
-        opt.state |= pressed ? QStyle::State_Sunken : QStyle::State_Raised;
+        opt.state |= pressed ? QStyle::State_Sunken | QStyle::State_On : QStyle::State_Raised;
         style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &opt, &p, this);
         face.adjust(2, 2, -2, -2);
     } else {
