@@ -28,7 +28,7 @@ namespace {
 const QColor kPopupColour(255, 255, 202);  // $00CAFFFF
 
 // The glyphs are drawn here rather than kept as files.
-QPixmap InfoGlyph() {
+QPixmap DrawInfoGlyph() {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -72,6 +72,12 @@ QPixmap PlayGlyph() {
     p.drawPath(tri);
     return pm;
 }
+
+}  // namespace
+
+QPixmap InfoGlyph() { return DrawInfoGlyph(); }
+
+namespace {
 
 TSpeedButton1* FlatButton(QWidget* parent, const char* name, const QPixmap& glyph) {
     auto* b = new TSpeedButton1(parent);

@@ -3,6 +3,7 @@
 // with a topic's text from the help ini, placed at the pressed button. It
 // closes on Esc and frees itself once it loses activation.
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -34,6 +35,9 @@ public:
 protected:
     bool event(QEvent* e) override;
 };
+
+// The glyph of the help buttons (a white "i" on blue).
+QPixmap InfoGlyph();
 
 // Opens the manual a PDF value names with the desktop's document program. The
 // first word is the document (a bare name lies in the host folder); any

@@ -9,32 +9,17 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTest>
 
 #include <memory>
 
+#include "Drivers/Dialogs/HelpPopup.h"
 #include "Drivers/Dialogs/MetricEdit.h"
 #include "Drivers/Dialogs/SpeedButton1.h"
 #include "Platform/WindowGrab.h"
 
 namespace zk350 {
 namespace {
-
-QPixmap InfoGlyph() {
-    QImage img(16, 16, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(40, 90, 200));
-    p.setPen(QColor(0, 0, 128));
-    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(7, 6.5, 2, 6));
-    p.drawEllipse(QRectF(7, 3.5, 2, 2));
-    return QPixmap::fromImage(img);
-}
 
 TEST(Gallery, ButtonStatesAndLengthUnits) {
     QLocale::setDefault(QLocale::c());
