@@ -4,6 +4,8 @@
 
 namespace zk350 {
 
+bool ProfileLoaded = false;
+
 void LoadGMAForIntent(TGMASettings& Set, int32_t /*Intent*/) {
     // No profile file to choose a section from: reading a set from nowhere leaves the
     // defaults (item 0 and DISSABLED keep their bytes) and switches the LC stage on.

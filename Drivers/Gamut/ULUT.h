@@ -7,6 +7,9 @@
 
 namespace zk350 {
 
+// Set by LoadProfile, cleared by FreeProfile and at start-up.
+extern bool ProfileLoaded;
+
 // Fills Set with the loaded profile's GMA set for a rendering intent. With no profile
 // loaded yet this is the built-in default set.
 void LoadGMAForIntent(TGMASettings& Set, int32_t Intent);

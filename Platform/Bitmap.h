@@ -1,0 +1,51 @@
+#pragma once
+// Bitmaps in the form of the public header: top-down rows in DIB byte order.
+// The module's own bitmaps are 24 or 32 bits a pixel with rows padded to four
+// bytes, and carry a Release that frees them; a host's bitmap is only read.
+
+#include <cstdint>
+#include <memory>
+
+#include "zk350/plugin.h"
+
+namespace zk350 {
+
+// Bytes of one stored row of a device-independent bitmap: padded to 4 bytes.
+int64_t DibStride(int32_t width, int32_t bitsPerPixel);
+
+// A new zeroed bitmap of 24 or 32 bits a pixel; its Release frees it. Throws
+// std::invalid_argument for a negative size or another depth, std::bad_alloc
+// when it cannot be held.
+ZkBitmap* NewBitmap(int32_t width, int32_t height, int32_t bitsPerPixel);
+
+// Releases a bitmap through its own Release (nothing for null or a bitmap
+// without one).
+void ReleaseBitmap(ZkBitmap* bitmap) noexcept;
+
+struct BitmapReleaser {
+    void operator()(ZkBitmap* b) const noexcept { ReleaseBitmap(b); }
+};
+using BitmapPtr = std::unique_ptr<ZkBitmap, BitmapReleaser>;
+
+inline BitmapPtr MakeBitmap(int32_t width, int32_t height, int32_t bitsPerPixel) {
+    return BitmapPtr(NewBitmap(width, height, bitsPerPixel));
+}
+
+// True when the handle describes a bitmap this module can read: the struct of
+// this version, a size of 0 or more, 1, 4, 8, 24 or 32 bits a pixel, a stride
+// that holds a row, pixels when there are any, and a palette for 1, 4 and 8 bits.
+bool DescribesBitmap(const ZkBitmap* bitmap);
+
+// Row y of a readable bitmap as width B, G, R triples into out (3 x width
+// bytes). Palette indexes beyond the palette read as black.
+void ReadRowAs24(const ZkBitmap& bitmap, int32_t y, uint8_t* out);
+
+// A 24-bit copy of a readable bitmap (the bitmap itself is never changed);
+// null when the handle does not describe one.
+BitmapPtr CopyAs24(const ZkBitmap* bitmap);
+
+inline uint8_t* RowOf(const ZkBitmap& b, int32_t y) {
+    return b.Pixels + static_cast<int64_t>(y) * b.Stride;
+}
+
+}  // namespace zk350
