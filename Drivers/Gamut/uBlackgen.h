@@ -18,6 +18,14 @@ void InitGcrPresets();
 // limit is kept.
 void ResetGcr();
 
+// A record from outside (a settings block, a profile, a host) as the working
+// record may hold it: BeginAt, Smoothing, FullAt and Effect held to 0..1 (a
+// value that is not a number takes the start-up record's), InkLimit to
+// 255..1020.
+TGcrSettings UsableGcr(const TGcrSettings& g);
+// CurrentGcr := UsableGcr(g).
+void SetCurrentGcr(const TGcrSettings& g);
+
 // Same curve values and mode; the ink limit is not compared.
 bool SameGcr(const TGcrSettings& a, const TGcrSettings& b);
 

@@ -6,6 +6,7 @@
 #include "Drivers/Gamut/IMAGE_PREVIEW.h"
 #include "Drivers/Gamut/UCRTSET.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/USEGMENT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 
@@ -18,12 +19,14 @@ struct ModuleLifetime {
         InitCIECAM97Defaults();
         InitColorConversions();
         InitGmaToolsFrontend();
+        InitProfileState();
         InitImagePreview();
         InitMonitors();
         InitGcrPresets();
     }
     ~ModuleLifetime() {
         ClearPreviewImage();
+        FinalizeProfileState();
         FreePolyTables();
         FreeGamutGrids();
     }

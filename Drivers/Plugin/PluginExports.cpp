@@ -51,6 +51,7 @@ void InitializePluginState() {
 }
 
 void FinalizePluginState() {
+    FreeProfile();
     FreePreview();
 }
 
@@ -69,11 +70,14 @@ void Initialize_Plugin(void) {
 }
 
 void Plugin_Load_Profile(void) {
-    Guarded("Plugin_Load_Profile", [] {});
+    Guarded("Plugin_Load_Profile", [] {
+        LoadProfileByName(ReadShortString(PluginSettings.ProfilePath), false, 0.0);
+        SetCurrentGMA(PluginSettings.Gma);
+    });
 }
 
 void Plugin_Free_Profile(void) {
-    Guarded("Plugin_Free_Profile", [] {});
+    Guarded("Plugin_Free_Profile", [] { FreeProfile(); });
 }
 
 void Set_Plugin_Preview(ZkBitmap* Bitmap) {

@@ -12,10 +12,7 @@
 
 namespace zk350 {
 
-std::string CompleteProfilePath(const std::string& Path) {
-    if (Path.empty() || HasFolderPart(Path)) return Path;
-    return HostFolder() + "Profiles/" + Path;
-}
+std::string CompleteProfilePath(const std::string& Path) { return CompleteProfileName(Path); }
 
 bool LoadSettingsFromRegistry() {
     size_t count = 0;
