@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Drivers/Gamut/COLOR_CONVERSIONS.h"
+#include "Drivers/Gamut/GAMUT_TRANSFORM.h"
+#include "Drivers/Gamut/GamutMapping.h"
+#include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 
 namespace zk350 {
@@ -69,6 +74,65 @@ void FreeInkTables() {
 }
 
 int32_t EffectiveInkLimit() { return std::clamp<int32_t>(CurrentGcr.InkLimit, 255, 1020); }
+
+namespace {
+
+// Steps 3 to 5 of a colour whose J, a, b are known.
+inline void JabToInks(const TGamutTransform& lut, double J, double a, double b, TLutInks& inks) {
+    if (!CurrentGMA.Disabled) ApplyGMA(J, a, b);
+    double na, nb, nJ;
+    NormaliseJab(J, a, b, na, nb, nJ);
+    GamutTransformLookup(lut, inks, na, nb, nJ);
+}
+
+}  // namespace
+
+void ColorToInks(int32_t C1, int32_t C2, int32_t C3, bool IsLab, int32_t& K, int32_t& C,
+                 int32_t& M, int32_t& Y, int32_t& O, int32_t& G) {
+    TLutInks inks{};
+    if (CurrentGamutTransform) {
+        double J, a, b;
+        if (IsLab) {
+            LabToJab(C1, C2, C3, J, a, b);
+        } else {
+            RGBToJab(C1, C2, C3, J, a, b);
+            NeutraliseBlackCast(J, a, b);
+        }
+        JabToInks(*CurrentGamutTransform, J, a, b, inks);
+    }
+    K = inks[kLutBlack];
+    C = inks[kLutCyan];
+    M = inks[kLutMagenta];
+    Y = inks[kLutYellow];
+    O = inks[kLutOrange];
+    G = inks[kLutGreen];
+}
+
+void ColorsToInks(const TColorInput* Colors, size_t Count, bool IsLab, std::array<uint8_t, 6>* Inks) {
+    if (!CurrentGamutTransform) {
+        for (size_t i = 0; i < Count; ++i) Inks[i].fill(0);
+        return;
+    }
+    constexpr size_t kBlock = 256;
+    TTriple in[kBlock], jab[kBlock];
+    TColor3 rgb[kBlock];
+    for (size_t start = 0; start < Count; start += kBlock) {
+        const size_t n = std::min(kBlock, Count - start);
+        const TColorInput* c = Colors + start;
+        if (IsLab) {
+            for (size_t i = 0; i < n; ++i) in[i] = {c[i].V1, c[i].V2, c[i].V3};
+            LabsToJab(in, jab, n);
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                rgb[i] = {static_cast<int32_t>(c[i].V1), static_cast<int32_t>(c[i].V2),
+                          static_cast<int32_t>(c[i].V3)};
+            RGBsToJab(rgb, jab, n);
+            for (size_t i = 0; i < n; ++i) NeutraliseBlackCast(jab[i][0], jab[i][1], jab[i][2]);
+        }
+        for (size_t i = 0; i < n; ++i)
+            JabToInks(*CurrentGamutTransform, jab[i][0], jab[i][1], jab[i][2], Inks[start + i]);
+    }
+}
 
 void BlackSplit(int32_t K, int32_t& Folded, int32_t& Rest) {
     // A curve value outside 0..1 (or not a number) can only come from a record

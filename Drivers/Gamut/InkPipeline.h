@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace zk350 {
@@ -47,6 +48,20 @@ void FreeInkTables();
 // The effective total ink limit: the working record's InkLimit held to
 // 255..1020, so a bad block cannot make the limit negative.
 int32_t EffectiveInkLimit();
+
+// One colour to the six ink amounts of the loaded lookup table (K, C, M, Y,
+// O, G): RGB (0..255) of the source space with its black cast neutralised,
+// or L*, a*, b* (IsLab); mapped into the printer gamut unless CurrentGMA is
+// disabled; looked up in normalised J, a, b. Without a table all six are 0.
+void ColorToInks(int32_t C1, int32_t C2, int32_t C3, bool IsLab, int32_t& K, int32_t& C,
+                 int32_t& M, int32_t& Y, int32_t& O, int32_t& G);
+
+// Many colours at a time, the same steps with the appearance model's batch
+// entry: RGB (0..255) or L*, a*, b* per colour; Inks[i] in node order.
+struct TColorInput {
+    double V1, V2, V3;
+};
+void ColorsToInks(const TColorInput* Colors, size_t Count, bool IsLab, std::array<uint8_t, 6>* Inks);
 
 // Black generation's split of a black amount K (0..255): Folded, the black
 // that FoldBlack rebuilds from cyan, magenta and yellow (within 0..K whatever
