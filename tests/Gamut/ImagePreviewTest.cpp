@@ -13,6 +13,8 @@
 #include "Drivers/Gamut/IMAGE_PREVIEW.h"
 #include "Drivers/Gamut/PreviewImage.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/ULUT.h"
+#include "Platform/ShortString.h"
 #include "GamutTestGrids.h"
 
 namespace zk350 {
@@ -432,26 +434,33 @@ TEST_F(GamutPlot, AHueWithinChromaOneOfTheAxisGivesTheCentre) {
     EXPECT_EQ(PixelAt(*plot, 120, 49), (Rgb{pale(r), pale(g), pale(b)}));
 }
 
-TEST_F(Preview, PicturesOfTheSceneWithTwoSets) {
+TEST_F(Preview, PicturesOfTheSceneWithTwoSetsOfTheSampleProfile) {
     // Looked at by a person when ZK350_PICTURE_DIR names a folder.
-    test::MakeEllipsoid(PrinterGamut, 45, 45, 40);
-    PrinterBlackL = 10;
+    LoadProfileByName(ZK350_SAMPLE_PROFILE, false, 0.0);
     BitmapPtr scene = TestScene(480, 320);
     SavePicture(*scene, "preview-source.png");
     SetPreviewImage(scene.get());
-    TGMASettings plain{}, clip{};
-    InitGMARecord(plain);
-    InitGMARecord(clip);
-    clip.Method = 1;
-    for (auto [set, name] : {std::pair{&plain, "preview-default-set.png"}, std::pair{&clip, "preview-k-clip.png"}}) {
+    TGMASettings standard{}, saturated{};
+    SelectGMAByIntent(standard, 0);
+    SelectGMAByIntent(saturated, 2);
+    ASSERT_EQ(ReadShortString(saturated.Desc), "Sample Saturation");
+    std::vector<uint8_t> first;
+    for (auto [set, name] : {std::pair{&standard, "preview-sample-default.png"},
+                             std::pair{&saturated, "preview-sample-saturation.png"}}) {
         BitmapPtr shown(GetPreviewBitmap(0, *set, 0, 0));
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->Width, 320);
         EXPECT_EQ(shown->Height, 213);
         SavePicture(*shown, name);
+        const std::vector<uint8_t> pixels(shown->Pixels, shown->Pixels + shown->Stride * shown->Height);
+        if (first.empty()) first = pixels;
+        else EXPECT_NE(pixels, first) << "the two sets look the same";
     }
     BitmapPtr plot = RenderGamutPlot(400, 400, 1);
-    SavePicture(*plot, "gamut-plot-scene.png");
+    ASSERT_TRUE(plot);
+    SavePicture(*plot, "gamut-plot-sample.png");
+    FreeProfile();
+    InitProfileState();
 }
 
 }  // namespace
