@@ -2,6 +2,10 @@
 // gamut plot through the exports, including handles and sizes no host should send.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -135,6 +139,25 @@ TEST_F(PreviewExports, FinalizeReleasesThePreview) {
     plugin.Finalize_Plugin();
     plugin.Initialize_Plugin();
     EXPECT_EQ(Get(2, 10, 10), nullptr);
+}
+
+// The sample host hands its test image over and writes what it gets back as pictures.
+TEST(SampleHost, WritesThePreviewAndTheGamutPlot) {
+    const std::string folder = test::MakeTempFolder("sample-preview");
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LSAN_OPTIONS", "suppressions=" ZK350_SOURCE_DIR "/tests/lsan.supp");
+    host.setProcessEnvironment(environment);
+    host.start(QString(ZK350_BINARY_DIR) + "/sample_host",
+               QStringList{ZK350_MODULE_PATH, "--no-print", "--preview",
+                           QString::fromStdString(folder + "soft.png")});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    const QImage preview(QString::fromStdString(folder + "soft.png"));
+    const QImage plot(QString::fromStdString(folder + "soft-gamut.png"));
+    EXPECT_EQ(preview.size(), QSize(320, 213));
+    EXPECT_EQ(plot.size(), QSize(400, 400));
+    EXPECT_EQ(plot.pixel(5, 5), qRgb(255, 255, 255));
 }
 
 }  // namespace

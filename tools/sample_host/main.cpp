@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QString>
+
 #include "Drivers/Plugin/PluginObject.h"
 #include "Drivers/Print/printer_declarations.h"
 #include "Platform/ShortString.h"
@@ -151,12 +154,81 @@ bool PrintTestImage(TPluginObject& plugin, const PrintOptions& o) {
     return ok;
 }
 
+// The preview's test image: hue bands over a lightness ramp, a grey ramp below.
+QImage PreviewTestImage() {
+    QImage image(480, 320, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (y >= 240) {
+                const int v = x * 255 / (image.width() - 1);
+                image.setPixel(x, y, qRgb(v, v, v));
+                continue;
+            }
+            const QColor c = QColor::fromHslF(float(x) / image.width(), 1.0f, 1.0f - y / 240.0f);
+            image.setPixel(x, y, c.rgb());
+        }
+    return image;
+}
+
+bool SaveBitmap(const ZkBitmap* b, const std::string& file) {
+    QImage image(b->Width, b->Height, QImage::Format_RGB888);
+    for (int y = 0; y < b->Height; ++y)
+        for (int x = 0; x < b->Width; ++x) {
+            const uint8_t* p = b->Pixels + static_cast<size_t>(y) * b->Stride + 3 * x;
+            image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+        }
+    return image.save(QString::fromStdString(file), "PNG");
+}
+
+// Hands the test image (or IMAGE) to the module as its preview and writes the
+// soft-proof preview to OUT and the gamut plot beside it (OUT-gamut.png).
+bool WritePreviews(TPluginObject& plugin, const std::string& out, const std::string& imageFile) {
+    QImage image = imageFile.empty() ? PreviewTestImage() : QImage(QString::fromStdString(imageFile));
+    if (image.isNull()) {
+        std::fprintf(stderr, "Cannot read the image %s\n", imageFile.c_str());
+        return false;
+    }
+    image = image.convertToFormat(QImage::Format_RGB32);
+    // Rows of B, G, R and a fourth byte, as the module's bitmaps of 32 bits.
+    ZkBitmap bitmap{sizeof(ZkBitmap), image.width(), image.height(), 32,
+                    static_cast<int32_t>(image.bytesPerLine()), image.bits(), nullptr, 0, nullptr,
+                    nullptr};
+    plugin.Set_Plugin_Preview(&bitmap);
+    if (Value(plugin, 10).empty()) {
+        const auto name = Text("ZK350_Sample.icc");
+        std::vector<uint8_t> value(256, 0);
+        std::copy(name.begin(), name.end(), value.begin());
+        plugin.Set_Plugin_Datatype(10, value.data());
+    }
+    plugin.Plugin_Load_Profile();
+
+    ZkBitmap* preview = plugin.Get_GMA_Data(2, 0, 320, 320 * image.height() / image.width());
+    ZkBitmap* plot = plugin.Get_GMA_Data(1, 0, 400, 400);
+    std::string plotFile = out;
+    const size_t dot = plotFile.rfind('.');
+    plotFile.insert(dot == std::string::npos || dot < plotFile.rfind('/') + 1 ? plotFile.size() : dot,
+                    "-gamut");
+    bool ok = preview && plot;
+    if (!preview) std::fprintf(stderr, "The module made no preview\n");
+    if (!plot) std::fprintf(stderr, "The module made no gamut plot\n");
+    if (preview) ok = SaveBitmap(preview, out) && ok;
+    if (plot) ok = SaveBitmap(plot, plotFile) && ok;
+    if (preview) preview->Release(preview);
+    if (plot) plot->Release(plot);
+    if (ok) std::printf("Wrote the soft-proof preview to %s and the gamut plot to %s\n", out.c_str(),
+                        plotFile.c_str());
+    return ok;
+}
+
 void Usage() {
     std::fprintf(stderr,
                  "usage: sample_host [MODULE] [--file PRN | --queue NAME] [--ink-set N]\n"
                  "                   [--dither N] [--size WIDTH HEIGHT] [--no-print]\n"
+                 "                   [--preview OUT.png [--image FILE]]\n"
                  "Prints the built-in test image (ramps of every ink) to PRN\n"
-                 "(default zk350-ramps.prn) or to the printer queue NAME.\n");
+                 "(default zk350-ramps.prn) or to the printer queue NAME.\n"
+                 "--preview hands a test image (or FILE) to the module as its preview and\n"
+                 "writes the soft-proof preview to OUT.png and the gamut plot to OUT-gamut.png.\n");
 }
 
 }  // namespace
@@ -166,6 +238,7 @@ int main(int argc, char** argv) {
     PrintOptions print;
     print.OutputFile = "zk350-ramps.prn";
     bool doPrint = true;
+    std::string previewFile, previewImage;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* {
@@ -181,6 +254,8 @@ int main(int argc, char** argv) {
         else if (a == "--dither") print.Dither = std::atoi(next());
         else if (a == "--size") print.OutputWidth = std::atoi(next()), print.OutputHeight = std::atoi(next());
         else if (a == "--no-print") doPrint = false;
+        else if (a == "--preview") previewFile = next();
+        else if (a == "--image") previewImage = next();
         else if (a == "--help" || a == "-h") return Usage(), 0;
         else if (!a.empty() && a[0] != '-') modulePath = a;
         else return Usage(), 2;
@@ -203,6 +278,7 @@ int main(int argc, char** argv) {
     PrintSettings(plugin, settings);
 
     int result = 0;
+    if (!previewFile.empty() && !WritePreviews(plugin, previewFile, previewImage)) result = 1;
     if (doPrint) {
         if (PrintTestImage(plugin, print)) {
             std::printf("Printed the test image (%d x %d dots) to %s\n", print.OutputWidth,
