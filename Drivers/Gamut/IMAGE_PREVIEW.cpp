@@ -50,12 +50,6 @@ TFilterSplit SplitOf(int64_t i, int64_t sourceSize, int64_t newSize) {
 
 struct TSums {
     int64_t B = 0, G = 0, R = 0, W = 0;
-    void Add(const TSums& s, int64_t weight) {
-        B += s.B * weight;
-        G += s.G * weight;
-        R += s.R * weight;
-        W += s.W * weight;
-    }
 };
 
 void SetPreviewColour(TPaletteEntry& e) {
@@ -93,7 +87,15 @@ BitmapPtr ResampleBitmap(const ZkBitmap* bitmap, int32_t newWidth, int32_t newHe
     // An output pixel that receives nothing stays white; the weight of 1 keeps
     // every division defined.
     std::vector<TSums> out(static_cast<size_t>(newWidth) * newHeight, TSums{255, 255, 255, 1});
-    std::vector<TSums> rowSums(static_cast<size_t>(newWidth));
+    // A pixel's weight is its column share times its row share, so a source row's
+    // columns are summed once and spread over its one or two output rows. The
+    // column shares of an output column do not depend on the pixels.
+    struct TRowSum {
+        int32_t B, G, R;
+    };
+    std::vector<TRowSum> rowSums(static_cast<size_t>(newWidth));
+    std::vector<int64_t> columnWeight(static_cast<size_t>(newWidth), 0);
+    for (const TFilterSplit& c : columns) columnWeight[c.C0] += c.W0, columnWeight[c.C1] += c.W1;
     std::vector<uint8_t> converted;
     if (bitmap->BitsPerPixel != 24) converted.resize(static_cast<size_t>(ws) * 3);
 
@@ -103,30 +105,34 @@ BitmapPtr ResampleBitmap(const ZkBitmap* bitmap, int32_t newWidth, int32_t newHe
             ReadRowAs24(*bitmap, y, converted.data());
             p = converted.data();
         }
-        // Weights factor into column share x row share: sum the row's columns
-        // once, then spread the sums over the row's one or two output rows.
-        std::fill(rowSums.begin(), rowSums.end(), TSums{});
+        std::fill(rowSums.begin(), rowSums.end(), TRowSum{});
+        // Runs of columns share their first cell: sum a run in registers.
+        int32_t cell = 0, b0 = 0, g0 = 0, r0 = 0;
         for (int32_t x = 0; x < ws; ++x, p += 3) {
             const TFilterSplit& c = columns[x];
-            TSums& s0 = rowSums[c.C0];
-            s0.B += p[0] * c.W0;
-            s0.G += p[1] * c.W0;
-            s0.R += p[2] * c.W0;
-            s0.W += c.W0;
+            const int32_t b = p[0], g = p[1], r = p[2];
+            if (c.C0 != cell) {
+                TRowSum& s = rowSums[cell];
+                s.B += b0, s.G += g0, s.R += r0;
+                cell = c.C0, b0 = g0 = r0 = 0;
+            }
+            b0 += b * c.W0, g0 += g * c.W0, r0 += r * c.W0;
             if (c.W1) {
-                TSums& s1 = rowSums[c.C1];
-                s1.B += p[0] * c.W1;
-                s1.G += p[1] * c.W1;
-                s1.R += p[2] * c.W1;
-                s1.W += c.W1;
+                TRowSum& s = rowSums[c.C1];
+                s.B += b * c.W1, s.G += g * c.W1, s.R += r * c.W1;
             }
         }
-        const TFilterSplit r = SplitOf(y, hs, newHeight);
-        TSums* row0 = &out[static_cast<size_t>(r.C0) * newWidth];
-        for (int32_t x = 0; x < newWidth; ++x) row0[x].Add(rowSums[x], r.W0);
-        if (r.W1) {
-            TSums* row1 = &out[static_cast<size_t>(r.C1) * newWidth];
-            for (int32_t x = 0; x < newWidth; ++x) row1[x].Add(rowSums[x], r.W1);
+        rowSums[cell].B += b0, rowSums[cell].G += g0, rowSums[cell].R += r0;
+        const TFilterSplit rs = SplitOf(y, hs, newHeight);
+        for (const auto [row, share] : {std::pair{rs.C0, rs.W0}, std::pair{rs.C1, rs.W1}}) {
+            if (!share) continue;
+            TSums* o = &out[static_cast<size_t>(row) * newWidth];
+            for (int32_t x = 0; x < newWidth; ++x) {
+                o[x].B += int64_t{rowSums[x].B} * share;
+                o[x].G += int64_t{rowSums[x].G} * share;
+                o[x].R += int64_t{rowSums[x].R} * share;
+                o[x].W += columnWeight[x] * share;
+            }
         }
     }
 
@@ -202,10 +208,15 @@ int32_t BoxCornerDistance(int32_t r, int32_t g, int32_t b, int32_t cr, int32_t c
 
 void BuildColorBuckets(TColorBuckets& buckets) {
     if (PreviewPalette.empty()) throw std::logic_error("BuildColorBuckets: empty palette");
+    const size_t n = PreviewPalette.size();
+    std::vector<int32_t> red(n), green(n), blue(n), toBox(n);
+    for (size_t i = 0; i < n; ++i)
+        red[i] = PreviewPalette[i].Red, green[i] = PreviewPalette[i].Green,
+        blue[i] = PreviewPalette[i].Blue;
     auto lo = [](int i) { return i * 256 / kBucketSteps; };
     auto hi = [](int i) { return (i + 1) * 256 / kBucketSteps; };
-    auto axis = [](int v, int l, int h) {
-        const int d = v < l ? v - l : (v > h ? v - h : 0);
+    auto axis = [](int32_t v, int32_t l, int32_t h) {
+        const int32_t d = v < l ? v - l : (v > h ? v - h : 0);
         return d * d;
     };
     for (int ri = 0; ri < kBucketSteps; ++ri)
@@ -213,17 +224,19 @@ void BuildColorBuckets(TColorBuckets& buckets) {
             for (int bi = 0; bi < kBucketSteps; ++bi) {
                 std::vector<int32_t>& list = buckets[100 * ri + 10 * gi + bi];
                 list.clear();
-                const int rl = lo(ri), rh = hi(ri), gl = lo(gi), gh = hi(gi), bl = lo(bi),
-                          bh = hi(bi);
+                const int32_t rl = lo(ri), rh = hi(ri), gl = lo(gi), gh = hi(gi), bl = lo(bi),
+                              bh = hi(bi);
+                // Every entry's distance to the box first; the bound then falls entry by
+                // entry in palette order.
+                for (size_t i = 0; i < n; ++i)
+                    toBox[i] = axis(red[i], rl, rh) + axis(green[i], gl, gh) + axis(blue[i], bl, bh);
                 auto pass = [&](int32_t bound) {
-                    for (const TPaletteEntry& e : PreviewPalette) {
-                        const int d = axis(e.Red, rl, rh) + axis(e.Green, gl, gh) +
-                                      axis(e.Blue, bl, bh);
-                        if (d >= bound) continue;
-                        list.push_back(e.Index);
+                    for (size_t i = 0; i < n; ++i) {
+                        if (toBox[i] >= bound) continue;
+                        list.push_back(static_cast<int32_t>(i));
                         int32_t far = 0;
                         for (int corner = 0; corner < 8; ++corner)
-                            far = std::max(far, BoxCornerDistance(e.Red, e.Green, e.Blue,
+                            far = std::max(far, BoxCornerDistance(red[i], green[i], blue[i],
                                                                   corner & 4 ? rh : rl,
                                                                   corner & 2 ? gh : gl,
                                                                   corner & 1 ? bh : bl));
@@ -243,12 +256,22 @@ void DitherToPalette(const ZkBitmap* bitmap) {
 
     TColorBuckets buckets;
     BuildColorBuckets(buckets);
-    struct TRgb {
-        int32_t c[3];
+    // Each list's colours side by side, so a pixel's search runs over plain arrays.
+    struct TCandidates {
+        std::vector<int32_t> R, G, B, Index;
     };
-    std::vector<TRgb> colours(PreviewPalette.size());
-    for (size_t i = 0; i < colours.size(); ++i)
-        colours[i] = {{PreviewPalette[i].Red, PreviewPalette[i].Green, PreviewPalette[i].Blue}};
+    std::vector<TCandidates> candidates(buckets.size());
+    for (size_t n = 0; n < buckets.size(); ++n) {
+        if (buckets[n].empty()) throw std::logic_error("DitherToPalette: empty candidate list");
+        TCandidates& c = candidates[n];
+        for (const int32_t i : buckets[n]) {
+            c.R.push_back(PreviewPalette[i].Red);
+            c.G.push_back(PreviewPalette[i].Green);
+            c.B.push_back(PreviewPalette[i].Blue);
+            c.Index.push_back(i);
+        }
+    }
+    std::vector<int32_t> distance;
 
     TIndexImage image;
     image.Width = w;
@@ -270,22 +293,27 @@ void DitherToPalette(const ZkBitmap* bitmap) {
             int32_t v[3];
             for (int ch = 0; ch < 3; ++ch)
                 v[ch] = std::clamp((16 * value[ch] + 8 + cells[c].Current[ch]) / 16, 0, 255);
-            const std::vector<int32_t>& list =
-                buckets[100 * (v[0] * kBucketSteps / 256) + 10 * (v[1] * kBucketSteps / 256) +
-                        v[2] * kBucketSteps / 256];
-            if (list.empty()) throw std::logic_error("DitherToPalette: empty candidate list");
-            int32_t best = list[0];
-            int32_t bestDistance = std::numeric_limits<int32_t>::max();
-            for (const int32_t i : list) {
-                const TRgb& e = colours[i];
-                const int32_t dist = BoxCornerDistance(v[0], v[1], v[2], e.c[0], e.c[1], e.c[2]);
-                if (dist < bestDistance) best = i, bestDistance = dist;
+            const TCandidates& list =
+                candidates[100 * (v[0] * kBucketSteps / 256) + 10 * (v[1] * kBucketSteps / 256) +
+                           v[2] * kBucketSteps / 256];
+            // The smallest distance, then the first entry at it: equal distances go to
+            // the entry listed first.
+            const size_t n = list.Index.size();
+            distance.resize(n);
+            int32_t nearest = std::numeric_limits<int32_t>::max();
+            for (size_t k = 0; k < n; ++k) {
+                const int32_t dr = v[0] - list.R[k], dg = v[1] - list.G[k], db = v[2] - list.B[k];
+                distance[k] = dr * dr + dg * dg + db * db;
+                nearest = std::min(nearest, distance[k]);
             }
+            size_t first = 0;
+            while (distance[first] != nearest) ++first;
+            const int32_t best = list.Index[first];
+            const int32_t winner[3] = {list.R[first], list.G[first], list.B[first]};
             out[x] = best;
             if (best == 0) continue;  // the red marker passes no error on
             for (int ch = 0; ch < 3; ++ch) {
-                const int32_t err =
-                    std::clamp(v[ch] - colours[best].c[ch], -kMaxDitherError, kMaxDitherError);
+                const int32_t err = std::clamp(v[ch] - winner[ch], -kMaxDitherError, kMaxDitherError);
                 cells[c + d].Current[ch] += 7 * err;
                 cells[c - d].Next[ch] += 3 * err;
                 cells[c].Next[ch] += 5 * err;
