@@ -82,9 +82,18 @@ void SavePicture(const ZkBitmap& b, const char* name) {
     ASSERT_TRUE(image.save(QString::fromUtf8(dir) + "/" + name)) << name;
 }
 
+// Every case starts from the colour engine's start-up state, whatever ran before.
 struct Preview : ::testing::Test {
     test::ColourStateGuard guard;
-    void SetUp() override { ClearPreviewImage(); }
+    void SetUp() override {
+        InitCIECAM97Defaults();
+        InitColorConversions();
+        InitGmaToolsFrontend();
+        SetDefaultMonitor();
+        ApplyMonitor();
+        BuildSourceGamut();
+        ClearPreviewImage();
+    }
     void TearDown() override { ClearPreviewImage(); }
 };
 
@@ -387,6 +396,7 @@ TEST_F(Preview, TheSourceGamutLeavesThePrinterBlackAlone) {
 struct GamutPlot : Preview {
     // The source a disc of chroma 120, the printer one of chroma 60.
     void SetUp() override {
+        Preview::SetUp();
         test::MakeSphere(SourceGamut, 120);
         test::MakeSphere(PrinterGamut, 60);
     }
