@@ -186,11 +186,7 @@ void Finalize_PrintJob(void) {
             FreeRowBuffers();
         } catch (...) {
         }
-        try {
-            PrintEngine.reset();
-        } catch (...) {
-            PrintEngine.release();
-        }
+        PrintEngine.reset();
     });
 }
 
