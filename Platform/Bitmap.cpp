@@ -15,7 +15,7 @@ struct OwnedBitmap {
 };
 
 void FreeOwnedBitmap(ZkBitmap* bitmap) {
-    ::operator delete(reinterpret_cast<OwnedBitmap*>(bitmap));
+    ::operator delete(static_cast<void*>(reinterpret_cast<OwnedBitmap*>(bitmap)));
 }
 
 int64_t RowBytes(int32_t width, int32_t bitsPerPixel) {
@@ -28,14 +28,21 @@ int64_t DibStride(int32_t width, int32_t bitsPerPixel) {
     return (static_cast<int64_t>(width) * bitsPerPixel + 31) / 32 * 4;
 }
 
+namespace {
+
+bool Creatable(int32_t width, int32_t height, int32_t bitsPerPixel) {
+    return width >= 1 && height >= 1 && width <= kMaxBitmapSide && height <= kMaxBitmapSide &&
+           (bitsPerPixel == 24 || bitsPerPixel == 32);
+}
+
+}  // namespace
+
 ZkBitmap* NewBitmap(int32_t width, int32_t height, int32_t bitsPerPixel) {
-    if (width < 0 || height < 0 || (bitsPerPixel != 24 && bitsPerPixel != 32))
-        throw std::invalid_argument("NewBitmap: unsupported size or depth");
+    if (!Creatable(width, height, bitsPerPixel)) return nullptr;
     const int64_t stride = DibStride(width, bitsPerPixel);
-    if (stride > std::numeric_limits<int32_t>::max()) throw std::bad_alloc();
-    const int64_t bytes = stride * height;
-    if (bytes > (int64_t{1} << 40)) throw std::bad_alloc();
-    void* block = ::operator new(sizeof(OwnedBitmap) + static_cast<size_t>(bytes));
+    const auto bytes = static_cast<size_t>(stride * height);
+    void* block = ::operator new(sizeof(OwnedBitmap) + bytes, std::nothrow);
+    if (!block) return nullptr;
     auto* owned = static_cast<OwnedBitmap*>(block);
     ZkBitmap& b = owned->Header;
     b = ZkBitmap{};
@@ -46,12 +53,25 @@ ZkBitmap* NewBitmap(int32_t width, int32_t height, int32_t bitsPerPixel) {
     b.Stride = static_cast<int32_t>(stride);
     b.Pixels = reinterpret_cast<uint8_t*>(owned + 1);
     b.Release = &FreeOwnedBitmap;
-    std::memset(b.Pixels, 0, static_cast<size_t>(bytes));
+    std::memset(b.Pixels, 0, bytes);
     return &b;
 }
 
-void ReleaseBitmap(ZkBitmap* bitmap) noexcept {
+BitmapPtr MakeBitmap(int32_t width, int32_t height, int32_t bitsPerPixel) {
+    if (!Creatable(width, height, bitsPerPixel))
+        throw std::invalid_argument("MakeBitmap: unsupported size or depth");
+    BitmapPtr b(NewBitmap(width, height, bitsPerPixel));
+    if (!b) throw std::bad_alloc();
+    return b;
+}
+
+void DeleteBitmap(ZkBitmap* bitmap) noexcept {
     if (bitmap && bitmap->Release) bitmap->Release(bitmap);
+}
+
+QImage BitmapImage(ZkBitmap& bitmap) {
+    return QImage(bitmap.Pixels, bitmap.Width, bitmap.Height, bitmap.Stride,
+                  bitmap.BitsPerPixel == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
 }
 
 bool DescribesBitmap(const ZkBitmap* b) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <QImage>
+
 #include "zk350/plugin.h"
 
 namespace zk350 {
@@ -13,23 +15,27 @@ namespace zk350 {
 // Bytes of one stored row of a device-independent bitmap: padded to 4 bytes.
 int64_t DibStride(int32_t width, int32_t bitsPerPixel);
 
-// A new zeroed bitmap of 24 or 32 bits a pixel; its Release frees it. Throws
-// std::invalid_argument for a negative size or another depth, std::bad_alloc
+inline constexpr int32_t kMaxBitmapSide = 16384;
+
+// A new bitmap of 24 or 32 bits a pixel, every byte 0, freed by its own
+// Release; null for a side below 1 or above kMaxBitmapSide, another depth, or
 // when it cannot be held.
 ZkBitmap* NewBitmap(int32_t width, int32_t height, int32_t bitsPerPixel);
 
-// Releases a bitmap through its own Release (nothing for null or a bitmap
-// without one).
-void ReleaseBitmap(ZkBitmap* bitmap) noexcept;
+// Releases a bitmap through its own Release; null is ignored.
+void DeleteBitmap(ZkBitmap* bitmap) noexcept;
 
 struct BitmapReleaser {
-    void operator()(ZkBitmap* b) const noexcept { ReleaseBitmap(b); }
+    void operator()(ZkBitmap* b) const noexcept { DeleteBitmap(b); }
 };
 using BitmapPtr = std::unique_ptr<ZkBitmap, BitmapReleaser>;
 
-inline BitmapPtr MakeBitmap(int32_t width, int32_t height, int32_t bitsPerPixel) {
-    return BitmapPtr(NewBitmap(width, height, bitsPerPixel));
-}
+// NewBitmap for code that fails by exception: std::invalid_argument for a
+// size or depth NewBitmap refuses, std::bad_alloc when it cannot be held.
+BitmapPtr MakeBitmap(int32_t width, int32_t height, int32_t bitsPerPixel);
+
+// The pixels as an image for drawing, without a copy (the bitmap must outlive it).
+QImage BitmapImage(ZkBitmap& bitmap);
 
 // True when the handle describes a bitmap this module can read: the struct of
 // this version, a size of 0 or more, 1, 4, 8, 24 or 32 bits a pixel, a stride

@@ -42,7 +42,7 @@ void BM_PreviewIntake4000x3000(benchmark::State& state) {
         SetPreviewImage(host.get());
         ZkBitmap* shown = GetPreviewBitmap(0, set, 320, 320);
         benchmark::DoNotOptimize(shown);
-        ReleaseBitmap(shown);
+        DeleteBitmap(shown);
     }
     FreePreview();
 }

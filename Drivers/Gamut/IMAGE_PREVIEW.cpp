@@ -439,7 +439,7 @@ BitmapPtr RenderMappedLabBitmap(const TGMASettings& set) {
 }
 
 BitmapPtr RGBBitmapToLabBitmap(const ZkBitmap* bitmap) {
-    if (!DescribesBitmap(bitmap)) return nullptr;
+    if (!DescribesBitmap(bitmap) || bitmap->Width == 0 || bitmap->Height == 0) return nullptr;
     const int32_t w = bitmap->Width, h = bitmap->Height;
     BitmapPtr out = MakeBitmap(w, h, 24);
     const TLabWhiteRestore restore(false);

@@ -92,7 +92,7 @@ void EncodeLabPixel(double L, double a, double b, uint8_t* out);
 // preview.
 BitmapPtr RenderMappedLabBitmap(const TGMASettings& set);
 // A Lab-encoded bitmap of the same size, white at RGB white; the source is
-// not changed. Null when the handle describes no bitmap.
+// not changed. Null when the handle describes no bitmap or one without pixels.
 BitmapPtr RGBBitmapToLabBitmap(const ZkBitmap* bitmap);
 
 // SourceGamut and SourceBlackL from the surfaces of the RGB cube; the

@@ -57,6 +57,7 @@ std::unique_ptr<TBigIniFile> OpenProfileIni(const std::string& fileName) {
 }
 
 // Reals of the white and black point: a period or a comma before the decimals.
+// A text that is no number reads as the fallback; "nan" and "inf" read as such.
 double ReadReal(const TBigIniFile& ini, const std::string& section, const std::string& key,
                 double fallback) {
     std::string text = ini.ReadString(section, key, "");
@@ -66,8 +67,7 @@ double ReadReal(const TBigIniFile& ini, const std::string& section, const std::s
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     double v = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v))
-        return fallback;
+    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return fallback;
     return v;
 }
 
@@ -159,10 +159,13 @@ void ReadPoints(TProfileImage& p, const TBigIniFile& ini) {
     const double yn = ReadReal(ini, "WhitePoint", "Yn", kDefaultPaperWhite[1]);
     const double zn = ReadReal(ini, "WhitePoint", "Zn", kDefaultPaperWhite[2]);
     // A white that cannot be scaled to Y = 1 is no white: the default stands.
-    if (yn > 0 && xn / yn > 0 && zn / yn > 0 && std::isfinite(xn / yn) && std::isfinite(zn / yn))
+    if (yn > 0 && xn / yn > 0 && zn / yn > 0 && std::isfinite(xn / yn) && std::isfinite(zn / yn) &&
+        std::isfinite(yn))
         p.White = {xn / yn, 1.0, zn / yn};
-    p.Black = {ReadReal(ini, "BlackPoint", "Xn", 0), ReadReal(ini, "BlackPoint", "Yn", 0),
-               ReadReal(ini, "BlackPoint", "Zn", 0)};
+    for (int i = 0; i < 3; ++i) {
+        const double v = ReadReal(ini, "BlackPoint", std::string(i == 0 ? "Xn" : i == 1 ? "Yn" : "Zn"), 0);
+        p.Black[i] = std::isfinite(v) ? v : 0.0;
+    }
 }
 
 void ReadInkTables(TProfileImage& p, const TBigIniFile& ini, double gamma) {

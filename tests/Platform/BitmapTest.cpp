@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "Platform/Bitmap.h"
@@ -16,9 +17,17 @@ TEST(Bitmap, NewBitmapsHavePaddedRowsAndReleaseThemselves) {
     EXPECT_NE(b->Release, nullptr);
     for (int i = 0; i < 16 * 3; ++i) EXPECT_EQ(b->Pixels[i], 0);
     EXPECT_EQ(MakeBitmap(5, 1, 32)->Stride, 20);
-    EXPECT_EQ(MakeBitmap(0, 0, 24)->Stride, 0);
-    EXPECT_THROW(MakeBitmap(-1, 2, 24), std::invalid_argument);
-    EXPECT_THROW(MakeBitmap(2, 2, 8), std::invalid_argument);
+    for (const auto [w, h, bpp] : {std::tuple{0, 1, 24}, {1, 0, 24}, {-1, 2, 24}, {2, 2, 8},
+                                   {kMaxBitmapSide + 1, 1, 24}}) {
+        EXPECT_EQ(NewBitmap(w, h, bpp), nullptr) << w << " x " << h << " x " << bpp;
+        EXPECT_THROW(MakeBitmap(w, h, bpp), std::invalid_argument);
+    }
+    // Drawing goes straight into the pixels.
+    QImage image = BitmapImage(*b);
+    image.setPixelColor(1, 2, QColor(10, 20, 30));
+    EXPECT_EQ(RowOf(*b, 2)[3], 30);
+    EXPECT_EQ(RowOf(*b, 2)[5], 10);
+    DeleteBitmap(nullptr);
 }
 
 TEST(Bitmap, OnlyHandlesThatDescribeAReadableBitmapAreAccepted) {

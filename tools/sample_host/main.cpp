@@ -181,7 +181,8 @@ bool SaveBitmap(const ZkBitmap* b, const std::string& file) {
 }
 
 // Hands the test image (or IMAGE) to the module as its preview and writes the
-// soft-proof preview to OUT and the gamut plot beside it (OUT-gamut.png).
+// soft-proof preview to OUT and the gamut plot of the loaded profile beside it
+// (OUT-gamut.png).
 bool WritePreviews(TPluginObject& plugin, const std::string& out, const std::string& imageFile) {
     QImage image = imageFile.empty() ? PreviewTestImage() : QImage(QString::fromStdString(imageFile));
     if (image.isNull()) {
@@ -194,13 +195,6 @@ bool WritePreviews(TPluginObject& plugin, const std::string& out, const std::str
                     static_cast<int32_t>(image.bytesPerLine()), image.bits(), nullptr, 0, nullptr,
                     nullptr};
     plugin.Set_Plugin_Preview(&bitmap);
-    if (Value(plugin, 10).empty()) {
-        const auto name = Text("ZK350_Sample.icc");
-        std::vector<uint8_t> value(256, 0);
-        std::copy(name.begin(), name.end(), value.begin());
-        plugin.Set_Plugin_Datatype(10, value.data());
-    }
-    plugin.Plugin_Load_Profile();
 
     ZkBitmap* preview = plugin.Get_GMA_Data(2, 0, 320, 320 * image.height() / image.width());
     ZkBitmap* plot = plugin.Get_GMA_Data(1, 0, 400, 400);
@@ -223,10 +217,11 @@ bool WritePreviews(TPluginObject& plugin, const std::string& out, const std::str
 void Usage() {
     std::fprintf(stderr,
                  "usage: sample_host [MODULE] [--file PRN | --queue NAME] [--ink-set N]\n"
-                 "                   [--dither N] [--size WIDTH HEIGHT] [--no-print]\n"
-                 "                   [--preview OUT.png [--image FILE]]\n"
+                 "                   [--dither N] [--size WIDTH HEIGHT] [--profile NAME]\n"
+                 "                   [--no-print] [--preview OUT.png [--image FILE]]\n"
                  "Prints the built-in test image (ramps of every ink) to PRN\n"
-                 "(default zk350-ramps.prn) or to the printer queue NAME.\n"
+                 "(default zk350-ramps.prn) or to the printer queue NAME, with the colour\n"
+                 "profile NAME loaded (default ZK350_Sample.icc, made by the build).\n"
                  "--preview hands a test image (or FILE) to the module as its preview and\n"
                  "writes the soft-proof preview to OUT.png and the gamut plot to OUT-gamut.png.\n");
 }
@@ -239,6 +234,8 @@ int main(int argc, char** argv) {
     print.OutputFile = "zk350-ramps.prn";
     bool doPrint = true;
     std::string previewFile, previewImage;
+    // Bare names are looked for in Profiles/ beside this program, where the build puts it.
+    std::string profileName = "ZK350_Sample.icc";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* {
@@ -256,6 +253,7 @@ int main(int argc, char** argv) {
         else if (a == "--no-print") doPrint = false;
         else if (a == "--preview") previewFile = next();
         else if (a == "--image") previewImage = next();
+        else if (a == "--profile") profileName = next();
         else if (a == "--help" || a == "-h") return Usage(), 0;
         else if (!a.empty() && a[0] != '-') modulePath = a;
         else return Usage(), 2;
@@ -268,6 +266,12 @@ int main(int argc, char** argv) {
     }
     std::printf("Loaded %s\n", plugin.FileName.c_str());
     plugin.Initialize_Plugin();
+    if (!profileName.empty() && plugin.Set_Plugin_Datatype && plugin.Plugin_Load_Profile) {
+        uint8_t name[256] = {};
+        WriteShortString(name, 255, profileName);
+        plugin.Set_Plugin_Datatype(10, name);
+        plugin.Plugin_Load_Profile();
+    }
 
     TPrinterDescription description{};
     plugin.Query_Printer(&description);
