@@ -1,5 +1,7 @@
 #include "Platform/Bitmap.h"
 
+#include <QImage>
+
 #include <cstring>
 #include <limits>
 #include <new>

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include <QImage>
-
 #include "zk350/plugin.h"
+
+class QImage;
 
 namespace zk350 {
 
@@ -34,7 +34,8 @@ using BitmapPtr = std::unique_ptr<ZkBitmap, BitmapReleaser>;
 // size or depth NewBitmap refuses, std::bad_alloc when it cannot be held.
 BitmapPtr MakeBitmap(int32_t width, int32_t height, int32_t bitsPerPixel);
 
-// The pixels as an image for drawing, without a copy (the bitmap must outlive it).
+// The pixels as an image for drawing, without a copy (the bitmap must outlive it;
+// callers include <QImage>).
 QImage BitmapImage(ZkBitmap& bitmap);
 
 // True when the handle describes a bitmap this module can read: the struct of

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "ColourStateGuard.h"
 #include "Drivers/Gamut/COLOR_CONVERSIONS.h"
 #include "Drivers/Gamut/IMAGE_PREVIEW.h"
 #include "Drivers/Gamut/UCRTSET.h"
@@ -13,7 +12,6 @@ namespace zk350 {
 namespace {
 
 struct DisplayDescription : ::testing::Test {
-    test::ColourStateGuard guard;
     std::string folder = test::MakeTempFolder("display");
     std::string file = folder + "Monitors.ini";
 

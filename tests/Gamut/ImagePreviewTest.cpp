@@ -7,7 +7,6 @@
 
 #include <QImage>
 
-#include "ColourStateGuard.h"
 #include "Drivers/Gamut/COLOR_CONVERSIONS.h"
 #include "Drivers/Gamut/GamutMapping.h"
 #include "Drivers/Gamut/IMAGE_PREVIEW.h"
@@ -82,19 +81,9 @@ void SavePicture(const ZkBitmap& b, const char* name) {
     ASSERT_TRUE(image.save(QString::fromUtf8(dir) + "/" + name)) << name;
 }
 
-// Every case starts from the colour engine's start-up state, whatever ran before.
+// The test main puts every module-wide record back after each case.
 struct Preview : ::testing::Test {
-    test::ColourStateGuard guard;
-    void SetUp() override {
-        InitCIECAM97Defaults();
-        InitColorConversions();
-        InitGmaToolsFrontend();
-        SetDefaultMonitor();
-        ApplyMonitor();
-        BuildSourceGamut();
-        ClearPreviewImage();
-    }
-    void TearDown() override { ClearPreviewImage(); }
+    void SetUp() override { ClearPreviewImage(); }
 };
 
 TEST(FitIntoBox, ShrinksToTheBoxAndNeverBelowOnePixel) {

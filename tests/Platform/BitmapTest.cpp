@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <tuple>
+
+#include <QColor>
+#include <QImage>
 #include <vector>
 
 #include "Platform/Bitmap.h"

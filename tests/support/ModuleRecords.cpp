@@ -8,7 +8,9 @@
 
 #include "Drivers/Gamut/CIECAM97.h"
 #include "Drivers/Gamut/COLOR_CONVERSIONS.h"
+#include "Drivers/Gamut/IMAGE_PREVIEW.h"
 #include "Drivers/Gamut/InkPipeline.h"
+#include "Drivers/Gamut/UCRTSET.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/USEGMENT.h"
 #include "Drivers/Gamut/uBlackgen.h"
@@ -63,6 +65,11 @@ struct ScopedModuleRecords::Colour {
     float printerBlackL = PrinterBlackL;
     float sourceBlackL = SourceBlackL;
     float mappedSourceBlackL = MappedSourceBlackL;
+    TMonitorSettings currentMonitor = CurrentMonitor;
+    std::string monitorsIniName = MonitorsIniName;
+    int32_t previewColorCount = PreviewColorCount;
+    std::vector<TPaletteEntry> previewPalette = PreviewPalette;
+    TIndexImage previewIndexImage = PreviewIndexImage;
 
     void Restore() const {
         SourceViewing = sourceViewing;
@@ -85,6 +92,11 @@ struct ScopedModuleRecords::Colour {
         PrinterBlackL = printerBlackL;
         SourceBlackL = sourceBlackL;
         MappedSourceBlackL = mappedSourceBlackL;
+        CurrentMonitor = currentMonitor;
+        MonitorsIniName = monitorsIniName;
+        PreviewColorCount = previewColorCount;
+        PreviewPalette = previewPalette;
+        PreviewIndexImage = previewIndexImage;
     }
 };
 
