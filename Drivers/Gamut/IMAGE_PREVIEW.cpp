@@ -328,6 +328,8 @@ void DitherToPalette(const ZkBitmap* bitmap) {
 
 void RemapPalette() {
     if (PreviewPalette.empty()) return;
+    // Only a remap with a preview moves the mapped source gamut; tables built
+    // afterwards are mapped against it, so the table cache key holds it.
     MapSourceGamut();
     const bool map = CurrentGMA.Disabled == 0 && CurrentGMA.Method != kMethodNoMapping;
     for (TPaletteEntry& e : PreviewPalette) {
@@ -491,15 +493,6 @@ void BuildSourceGamut() {
     SourceBlackL = static_cast<float>(J);
     for (int h = 0; h <= kGbdMaxIndex; ++h) FillElevationColumn(h, SourceGamut, 100, SourceBlackL);
     for (int h = 0; h <= kGbdMaxIndex; ++h) FillHueRow(h, SourceGamut);
-}
-
-std::vector<uint8_t> MappedSourceGamutState() {
-    TGamutDescriptor d;
-    d.BlackL = MappedSourceBlackL;
-    d.Grid = &MappedSourceGamut;
-    std::vector<uint8_t> stream;
-    WriteGamutStream(d, stream);
-    return stream;
 }
 
 void InitImagePreview() {

@@ -99,11 +99,6 @@ BitmapPtr RGBBitmapToLabBitmap(const ZkBitmap* bitmap);
 // printer's black lightness is left as it was.
 void BuildSourceGamut();
 
-// The mapped source gamut as its 5312-byte stream (black lightness in the
-// header): the state a remap leaves behind, which shapes every table built
-// after it.
-std::vector<uint8_t> MappedSourceGamutState();
-
 // The unit's start-up step: no preview, 1000 colours, the source gamut built.
 void InitImagePreview();
 
