@@ -109,8 +109,8 @@ void ApplyMonitor() {
         if (!g_fallbackReported)
             std::fprintf(stderr,
                          "Display description \"%s\" of %s is not usable (a gamma, FB, FY or WY "
-                         "not above 0, or a value that is not a number): the default display is "
-                         "used\n",
+                         "not above 0, a value that is not a number, or primaries that span no "
+                         "colour space): the default display is used\n",
                          m.DESC.c_str(), MonitorsIniName.c_str());
         g_fallbackReported = true;
         const int32_t level = m.PALETTELEVEL;
