@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Drivers/Gamut/CIECAM97.h"
@@ -12,6 +13,7 @@
 #include "Drivers/Gamut/InkPipeline.h"
 #include "Drivers/Gamut/UCRTSET.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/USEGMENT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Print/uprintUtils.h"
@@ -70,6 +72,13 @@ struct ScopedModuleRecords::Colour {
     int32_t previewColorCount = PreviewColorCount;
     std::vector<TPaletteEntry> previewPalette = PreviewPalette;
     TIndexImage previewIndexImage = PreviewIndexImage;
+    std::string profileFileName = ProfileFileName;
+    bool profileLoaded = ProfileLoaded;
+    std::unique_ptr<TGamutTransform> gamutTransform =
+        CurrentGamutTransform ? std::make_unique<TGamutTransform>(*CurrentGamutTransform) : nullptr;
+    TPrintCallback printCallback = PrintCallback;
+    TMediaSizePair mediaSizePair = MediaSizePair;
+    int64_t mainWindowHandle = MainWindowHandle;
 
     void Restore() const {
         SourceViewing = sourceViewing;
@@ -97,6 +106,13 @@ struct ScopedModuleRecords::Colour {
         PreviewColorCount = previewColorCount;
         PreviewPalette = previewPalette;
         PreviewIndexImage = previewIndexImage;
+        ProfileFileName = profileFileName;
+        ProfileLoaded = profileLoaded;
+        CurrentGamutTransform =
+            gamutTransform ? std::make_unique<TGamutTransform>(*gamutTransform) : nullptr;
+        PrintCallback = printCallback;
+        MediaSizePair = mediaSizePair;
+        MainWindowHandle = mainWindowHandle;
     }
 };
 

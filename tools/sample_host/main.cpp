@@ -91,8 +91,8 @@ struct HostOptions {
     int OutputHeight = 1440;
     bool Print = true;
     bool Help = false;
-    // Bare names are looked for in Profiles/ beside this program, where the build puts it.
-    std::string ProfileName = "ZK350_Sample.icc";
+    // A bare name is looked for in Profiles/ beside this program, where the build puts it.
+    std::string Profile = "ZK350_Sample.icc";
     std::string PreviewFile;   // empty: no preview
     std::string PreviewImage;  // empty: the built-in picture
 };
@@ -182,6 +182,11 @@ const std::vector<OptionRow>& OptionTable() {
              }
              return std::string();
          }},
+        {"--profile", "NAME", "the colour profile to load (default ZK350_Sample.icc, made by the build)", 1,
+         [](HostOptions& o, char** v) {
+             o.Profile = v[0];
+             return std::string();
+         }},
         {"--screen-file", "DMX", "a halftone screen file (65596 bytes) for screening method 4", 1,
          [](HostOptions& o, char** v) {
              o.ScreenFile = v[0];
@@ -195,12 +200,7 @@ const std::vector<OptionRow>& OptionTable() {
                  return NumberError("--size", v[1], "a height of 1 to 2147483647 dots");
              return std::string();
          }},
-        {"--profile", "NAME", "load the colour profile NAME (default ZK350_Sample.icc, made by the build)", 1,
-         [](HostOptions& o, char** v) {
-             o.ProfileName = v[0];
-             return std::string();
-         }},
-        {"--preview", "OUT.png", "hand a test picture to the module as its preview; write the soft-proof preview to OUT.png and the gamut plot to OUT-gamut.png", 1,
+        {"--preview", "OUT.png", "hand a test picture to the module as its preview;\nwrite the soft-proof preview to OUT.png and the\ngamut plot to OUT-gamut.png", 1,
          [](HostOptions& o, char** v) {
              o.PreviewFile = v[0];
              return std::string();
@@ -599,9 +599,9 @@ int Spool(TPluginObject& plugin, const HostOptions& o) {
 }
 
 int Run(TPluginObject& plugin, const HostOptions& o) {
-    if (!o.ProfileName.empty() && plugin.Set_Plugin_Datatype && plugin.Plugin_Load_Profile) {
+    if (!o.Profile.empty() && plugin.Set_Plugin_Datatype && plugin.Plugin_Load_Profile) {
         uint8_t name[256] = {};
-        WriteShortString(name, 255, o.ProfileName);
+        WriteShortString(name, 255, o.Profile);
         plugin.Set_Plugin_Datatype(10, name);
         plugin.Plugin_Load_Profile();
     }
