@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -10,6 +11,10 @@
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/USEGMENT.h"
 #include "Shared/ColorQuantization.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zk350 {
 
@@ -48,10 +53,6 @@ TFilterSplit SplitOf(int64_t i, int64_t sourceSize, int64_t newSize) {
     return s;
 }
 
-struct TSums {
-    int64_t B = 0, G = 0, R = 0, W = 0;
-};
-
 void SetPreviewColour(TPaletteEntry& e) {
     int32_t r, g, b;
     JabToMonitorRGB(e.MappedJ, e.MappedA, e.MappedB, r, g, b);
@@ -77,75 +78,99 @@ TFittedSize FitIntoBox(int32_t width, int32_t height, int32_t maxWidth, int32_t 
     return {side(width), side(height), true};
 }
 
+namespace {
+
+// acc[i] += p[i] x share for n bytes; a share is at most 256, so a product fits
+// 16 bits.
+void AddScaledRow(const uint8_t* p, int32_t* acc, size_t n, int32_t share) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i factor = _mm_set1_epi16(static_cast<int16_t>(share));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), factor);
+        const __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), factor);
+        auto* a = reinterpret_cast<__m128i*>(acc + i);
+        _mm_storeu_si128(a, _mm_add_epi32(_mm_loadu_si128(a), _mm_unpacklo_epi16(lo, zero)));
+        _mm_storeu_si128(a + 1, _mm_add_epi32(_mm_loadu_si128(a + 1), _mm_unpackhi_epi16(lo, zero)));
+        _mm_storeu_si128(a + 2, _mm_add_epi32(_mm_loadu_si128(a + 2), _mm_unpacklo_epi16(hi, zero)));
+        _mm_storeu_si128(a + 3, _mm_add_epi32(_mm_loadu_si128(a + 3), _mm_unpackhi_epi16(hi, zero)));
+    }
+#endif
+    for (; i < n; ++i) acc[i] += p[i] * share;
+}
+
+}  // namespace
+
 BitmapPtr ResampleBitmap(const ZkBitmap* bitmap, int32_t newWidth, int32_t newHeight) {
     if (!DescribesBitmap(bitmap) || bitmap->Width == 0 || bitmap->Height == 0) return nullptr;
     if (newWidth < 1 || newHeight < 1) return nullptr;
     const int32_t ws = bitmap->Width, hs = bitmap->Height;
     std::vector<TFilterSplit> columns(static_cast<size_t>(ws));
     for (int32_t x = 0; x < ws; ++x) columns[x] = SplitOf(x, ws, newWidth);
-
-    // An output pixel that receives nothing stays white; the weight of 1 keeps
-    // every division defined.
-    std::vector<TSums> out(static_cast<size_t>(newWidth) * newHeight, TSums{255, 255, 255, 1});
-    // A pixel's weight is its column share times its row share, so a source row's
-    // columns are summed once and spread over its one or two output rows. The
-    // column shares of an output column do not depend on the pixels.
-    struct TRowSum {
-        int32_t B, G, R;
-    };
-    std::vector<TRowSum> rowSums(static_cast<size_t>(newWidth));
     std::vector<int64_t> columnWeight(static_cast<size_t>(newWidth), 0);
     for (const TFilterSplit& c : columns) columnWeight[c.C0] += c.W0, columnWeight[c.C1] += c.W1;
-    std::vector<uint8_t> converted;
-    if (bitmap->BitsPerPixel != 24) converted.resize(static_cast<size_t>(ws) * 3);
 
+    // A pixel's weight is its column share times its row share, so the sums
+    // factor: the source rows of an output row are added up byte by byte with
+    // their row shares first, then that row's columns with their column shares.
+    // A row's second output row is the next row's first, so two rows of sums
+    // are enough.
+    const size_t rowBytes = static_cast<size_t>(ws) * 3;
+    std::vector<int32_t> current(rowBytes, 0), next(rowBytes, 0);
+    int64_t currentWeight = 0, nextWeight = 0;
+    int32_t currentRow = 0;
+    BitmapPtr result = MakeBitmap(newWidth, newHeight, 24);
+    // An output pixel that receives nothing stays white; the weight of 1 keeps
+    // every division defined.
+    for (int32_t y = 0; y < newHeight; ++y) std::memset(RowOf(*result, y), 255, 3 * size_t(newWidth));
+    std::vector<int64_t> sums(static_cast<size_t>(newWidth) * 3);
+    auto finishRow = [&](int32_t row, const std::vector<int32_t>& acc, int64_t rowWeight) {
+        if (rowWeight == 0) return;
+        std::fill(sums.begin(), sums.end(), 255);
+        for (int32_t x = 0; x < ws; ++x) {
+            const TFilterSplit& c = columns[x];
+            const int32_t* a = &acc[3 * static_cast<size_t>(x)];
+            int64_t* s0 = &sums[3 * static_cast<size_t>(c.C0)];
+            s0[0] += int64_t{a[0]} * c.W0, s0[1] += int64_t{a[1]} * c.W0, s0[2] += int64_t{a[2]} * c.W0;
+            if (c.W1) {
+                int64_t* s1 = &sums[3 * static_cast<size_t>(c.C1)];
+                s1[0] += int64_t{a[0]} * c.W1, s1[1] += int64_t{a[1]} * c.W1,
+                    s1[2] += int64_t{a[2]} * c.W1;
+            }
+        }
+        uint8_t* d = RowOf(*result, row);
+        for (int32_t x = 0; x < newWidth; ++x, d += 3) {
+            const int64_t weight = 1 + columnWeight[x] * rowWeight;
+            for (int ch = 0; ch < 3; ++ch) d[ch] = static_cast<uint8_t>(sums[3 * size_t(x) + ch] / weight);
+        }
+    };
+
+    std::vector<uint8_t> converted;
+    if (bitmap->BitsPerPixel != 24) converted.resize(rowBytes);
     for (int32_t y = 0; y < hs; ++y) {
         const uint8_t* p = RowOf(*bitmap, y);
         if (!converted.empty()) {
             ReadRowAs24(*bitmap, y, converted.data());
             p = converted.data();
         }
-        std::fill(rowSums.begin(), rowSums.end(), TRowSum{});
-        // Runs of columns share their first cell: sum a run in registers.
-        int32_t cell = 0, b0 = 0, g0 = 0, r0 = 0;
-        for (int32_t x = 0; x < ws; ++x, p += 3) {
-            const TFilterSplit& c = columns[x];
-            const int32_t b = p[0], g = p[1], r = p[2];
-            if (c.C0 != cell) {
-                TRowSum& s = rowSums[cell];
-                s.B += b0, s.G += g0, s.R += r0;
-                cell = c.C0, b0 = g0 = r0 = 0;
-            }
-            b0 += b * c.W0, g0 += g * c.W0, r0 += r * c.W0;
-            if (c.W1) {
-                TRowSum& s = rowSums[c.C1];
-                s.B += b * c.W1, s.G += g * c.W1, s.R += r * c.W1;
-            }
+        const TFilterSplit r = SplitOf(y, hs, newHeight);
+        if (r.C0 != currentRow) {
+            finishRow(currentRow, current, currentWeight);
+            current.swap(next);
+            std::fill(next.begin(), next.end(), 0);
+            currentWeight = nextWeight, nextWeight = 0;
+            currentRow = r.C0;
         }
-        rowSums[cell].B += b0, rowSums[cell].G += g0, rowSums[cell].R += r0;
-        const TFilterSplit rs = SplitOf(y, hs, newHeight);
-        for (const auto [row, share] : {std::pair{rs.C0, rs.W0}, std::pair{rs.C1, rs.W1}}) {
-            if (!share) continue;
-            TSums* o = &out[static_cast<size_t>(row) * newWidth];
-            for (int32_t x = 0; x < newWidth; ++x) {
-                o[x].B += int64_t{rowSums[x].B} * share;
-                o[x].G += int64_t{rowSums[x].G} * share;
-                o[x].R += int64_t{rowSums[x].R} * share;
-                o[x].W += columnWeight[x] * share;
-            }
+        AddScaledRow(p, current.data(), rowBytes, r.W0);
+        currentWeight += r.W0;
+        if (r.W1) {
+            AddScaledRow(p, next.data(), rowBytes, r.W1);
+            nextWeight += r.W1;
         }
     }
-
-    BitmapPtr result = MakeBitmap(newWidth, newHeight, 24);
-    for (int32_t y = 0; y < newHeight; ++y) {
-        uint8_t* d = RowOf(*result, y);
-        const TSums* s = &out[static_cast<size_t>(y) * newWidth];
-        for (int32_t x = 0; x < newWidth; ++x, d += 3) {
-            d[0] = static_cast<uint8_t>(s[x].B / s[x].W);
-            d[1] = static_cast<uint8_t>(s[x].G / s[x].W);
-            d[2] = static_cast<uint8_t>(s[x].R / s[x].W);
-        }
-    }
+    finishRow(currentRow, current, currentWeight);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include <QImage>
@@ -122,6 +123,45 @@ TEST(ResampleBitmap, CopiesAtTheSameSizeAndWeighsByArea) {
     // output 1 = (255 + (85 x 90 + 171 x 240) x 256) / 65537 = 190.
     EXPECT_EQ(PixelAt(*two, 0, 0), (Rgb{30, 30, 30}));
     EXPECT_EQ(PixelAt(*two, 1, 0), (Rgb{190, 190, 190}));
+
+    // Any size against the filter written out pixel by pixel: four products a
+    // source pixel into preset sums of 255 with weight 1.
+    for (const auto [ws, hs, wd, hd] : {std::tuple{997, 601, 320, 193}, {50, 30, 17, 11},
+                                       {5, 7, 12, 20}, {1, 40, 1, 3}}) {
+        BitmapPtr src = Image(ws, hs, [](int x, int y) {
+            return Rgb{(x * 37 + y * 11) % 256, (x * x + 3 * y) % 256, (x ^ y) % 256};
+        });
+        std::vector<int64_t> acc(size_t(wd) * hd * 4, 0);
+        for (size_t i = 0; i < acc.size(); i += 4) acc[i] = acc[i + 1] = acc[i + 2] = 255, acc[i + 3] = 1;
+        auto split = [](int64_t i, int64_t n, int64_t m, int& c0, int& c1, int& w0, int& w1) {
+            const int64_t a0 = i * 256 * m / n, a1 = (i + 1) * 256 * m / n;
+            c0 = int(a0 / 256), c1 = int(a1 / 256);
+            if (c1 > c0) w0 = int(256 - a0 % 256), w1 = int(a1 % 256);
+            else w0 = int(a1 - a0), w1 = 0;
+            if (c1 > m - 1) c1 = c0;
+        };
+        for (int y = 0; y < hs; ++y)
+            for (int x = 0; x < ws; ++x) {
+                int c0, c1, w0, w1, r0, r1, z0, z1;
+                split(x, ws, wd, c0, c1, w0, w1);
+                split(y, hs, hd, r0, r1, z0, z1);
+                const Rgb v = PixelAt(*src, x, y);
+                for (auto [c, r, w] : {std::tuple{c0, r0, w0 * z0}, {c1, r0, w1 * z0},
+                                       {c0, r1, w0 * z1}, {c1, r1, w1 * z1}}) {
+                    if (!w) continue;
+                    int64_t* a = &acc[(size_t(r) * wd + c) * 4];
+                    a[0] += int64_t{v.r} * w, a[1] += int64_t{v.g} * w, a[2] += int64_t{v.b} * w;
+                    a[3] += w;
+                }
+            }
+        BitmapPtr out = ResampleBitmap(src.get(), wd, hd);
+        for (int y = 0; y < hd; ++y)
+            for (int x = 0; x < wd; ++x) {
+                const int64_t* a = &acc[(size_t(y) * wd + x) * 4];
+                ASSERT_EQ(PixelAt(*out, x, y), (Rgb{int(a[0] / a[3]), int(a[1] / a[3]), int(a[2] / a[3])}))
+                    << ws << " x " << hs << " to " << wd << " x " << hd << " at " << x << ", " << y;
+            }
+    }
 
     EXPECT_EQ(ResampleBitmap(nullptr, 2, 2), nullptr);
     EXPECT_EQ(ResampleBitmap(scene.get(), 0, 2), nullptr);
