@@ -36,9 +36,11 @@ TJobHeaderOptions LiveHeaderOptions() {
 
 }  // namespace
 
+int32_t DeviceXDpi(int32_t xDpi) { return xDpi == 360 ? 360 : 720; }
+
 std::string FormatJobHeader(int32_t xDpi, int32_t rasterWidth, int32_t rasterHeight,
                             const TJobHeaderOptions& options) {
-    const bool lowRes = xDpi == 360;
+    const bool lowRes = DeviceXDpi(xDpi) == 360;
     const int32_t passes = options.Passes >= 0 && options.Passes <= 2 ? options.Passes : 1;
     std::string h;
     h.reserve(160);

@@ -18,6 +18,10 @@ struct TJobHeaderOptions {
     bool Unidirectional = true;
 };
 
+// The resolution that the job header gives the printer: 360 dpi when the job
+// asks for it, 720 dpi for every other value.
+int32_t DeviceXDpi(int32_t xDpi);
+
 std::string FormatJobHeader(int32_t xDpi, int32_t rasterWidth, int32_t rasterHeight,
                             const TJobHeaderOptions& options);
 // ESC "*b" count "V", or "W" for the last plane of a row.

@@ -5,7 +5,10 @@
 #include <QWidget>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "Drivers/Gamut/InkPipeline.h"
@@ -125,6 +128,91 @@ TEST_F(JobExports, BadJobsAreRefusedWithAMessage) {
     }
     PluginSettings.InkSet = 0;
     EXPECT_EQ(Prepare(), 0);
+}
+
+// Rows wider than the widest roll (60 inches) at the resolution the printer is
+// sent are refused before anything is allocated, with the width and the limit.
+TEST_F(JobExports, RowsWiderThanTheWidestRollAreRefused) {
+    ScopedMessageResponder boxes([](const MessageRequest&) { return MsgResult::Ok; });
+    struct Case {
+        int32_t xDpi, sw, ow;
+        bool ready;
+        const char* width;  // named in the message, with the limit
+        const char* limit;
+    } cases[] = {
+        {720, 100, 43200, true, "", ""},
+        {720, 43200, 100, true, "", ""},
+        {720, 100, 43201, false, "43201", "43200"},
+        {720, 43201, 100, false, "43201", "43200"},
+        {1440, 100, 43201, false, "43201", "43200"},  // the printer is sent 720 dpi
+        {360, 100, 21600, true, "", ""},
+        {360, 100, 21601, false, "21601", "21600"},
+        {720, 100, 2147483647, false, "2147483647", "43200"},
+        {720, 2147483647, 100, false, "2147483647", "43200"},
+    };
+    for (const Case& c : cases) {
+        PluginSettings.XDpi = c.xDpi;
+        const size_t before = boxes.Messages().size();
+        EXPECT_EQ(Prepare(c.sw, 4, c.ow, 2), c.ready ? 0 : 1) << c.xDpi << " dpi, " << c.ow;
+        if (c.ready) {
+            EXPECT_EQ(boxes.Messages().size(), before);
+            continue;
+        }
+        ASSERT_EQ(boxes.Messages().size(), before + 1);
+        const std::string& text = boxes.Messages().back().text;
+        EXPECT_NE(text.find(std::string(" ") + c.width + " dots wide"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("at most ") + c.limit + " dots"), std::string::npos) << text;
+        EXPECT_EQ(PrintEngine->Planes, nullptr) << "nothing allocated";
+    }
+}
+
+// Engines that fail in the ways a job set-up can: each failure is shown with
+// its text, and the job is not ready.
+class FailingEngine : public TPrintEngine_Generic {
+public:
+    static inline int Mode = 0;
+    void SetupChannels() override {
+        if (Mode == 1) throw std::runtime_error("channels broke");
+        if (Mode == 2) throw 42;
+        TPrintEngine_Generic::SetupChannels();
+    }
+    void CreatePlaneBuffers(int32_t channels, int32_t bits, int32_t width, bool errors) override {
+        if (Mode == 3) throw std::bad_alloc();
+        TPrintEngine_Generic::CreatePlaneBuffers(channels, bits, width, errors);
+    }
+};
+
+TEST_F(JobExports, EveryFailureOfPrepareIsShown) {
+    ScopedMessageResponder boxes([](const MessageRequest&) { return MsgResult::Ok; });
+    const TPrintEngineClass registered = PrintEngineClass;
+    struct Case {
+        TPrintEngineClass engineClass;
+        int mode;
+        const char* says;
+    } cases[] = {
+        {[]() -> std::unique_ptr<TPrintEngine> { throw std::runtime_error("no engine today"); },
+         0, "no engine today"},
+        {[]() -> std::unique_ptr<TPrintEngine> { return nullptr; }, 0, "no print engine"},
+        {[]() -> std::unique_ptr<TPrintEngine> { return NewPrintEngine<FailingEngine>(); }, 1,
+         "channels broke"},
+        {[]() -> std::unique_ptr<TPrintEngine> { return NewPrintEngine<FailingEngine>(); }, 2,
+         "unknown failure"},
+        {[]() -> std::unique_ptr<TPrintEngine> { return NewPrintEngine<FailingEngine>(); }, 3,
+         "not enough memory for a job of 16 x 8 dots"},
+    };
+    for (const Case& c : cases) {
+        PrintEngineClass = c.engineClass;
+        FailingEngine::Mode = c.mode;
+        const size_t before = boxes.Messages().size();
+        EXPECT_EQ(Prepare(), 1) << c.says;
+        ASSERT_EQ(boxes.Messages().size(), before + 1) << c.says;
+        EXPECT_NE(boxes.Messages().back().text.find(c.says), std::string::npos)
+            << boxes.Messages().back().text;
+    }
+    PrintEngineClass = registered;
+    FailingEngine::Mode = 0;
+    EXPECT_EQ(Prepare(), 0);
+    EXPECT_EQ(boxes.Messages().size(), std::size(cases));
 }
 
 TEST_F(JobExports, TinyOutputsAndExtremePreviewsPrint) {
