@@ -5,8 +5,10 @@
 #include <QColor>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -287,8 +289,16 @@ int32_t Plugin_StartCut(void) {
 int32_t Plugin_PrintVector(int32_t Flags, double X, double Y) {
     return Guarded("Plugin_PrintVector", int32_t{1}, [&]() -> int32_t {
         if (!PrintEngine) return 1;
-        PrintEngine->PrintVector(Flags, static_cast<float>(X), static_cast<float>(Y));
-        return 0;
+        // Doubles beyond every single become infinite, which the engine refuses.
+        const auto single = [](double v) {
+            constexpr float infinite = std::numeric_limits<float>::infinity();
+            if (std::fabs(v) <= std::numeric_limits<float>::max()) return static_cast<float>(v);
+            return std::signbit(v) ? -infinite : infinite;
+        };
+        if (PrintEngine->PrintVector(Flags, single(X), single(Y))) return 0;
+        NextStatusRefresh = 0;
+        SetStage(StagePrintError);
+        return 1;
     });
 }
 

@@ -146,6 +146,11 @@ bool TPrintEngine::ClosePrinter() {
     return ok;
 }
 
+void TPrintEngine::RefuseCommand(std::string text) {
+    ErrorFlag = 1;
+    LastError = std::move(text);
+}
+
 bool TPrintEngine::Write(const void* bytes, size_t count) {
     if (!DocumentOpen || !Sink || !Sink->Write(bytes, count)) {
         ErrorFlag = 1;

@@ -110,7 +110,8 @@ public:
     virtual void EndPage() {}
     virtual void StartCut() {}
     virtual void EndCut() {}
-    virtual void PrintVector(int32_t /*flags*/, float /*x*/, float /*y*/) {}
+    // False when the command was refused (the engine's error flag and text tell why).
+    virtual bool PrintVector(int32_t /*flags*/, float /*x*/, float /*y*/) { return true; }
 
     void SetScreenAngles(const double angles[kMaxPlanes]);
     void FreePlaneBuffers();
@@ -119,8 +120,11 @@ public:
     void ClearPlaneBuffers(uint32_t skip = 0);
     void SetDitherMode(int32_t method);
 
-    // The spooler's text for the last failure of OpenPrinter, Write or ClosePrinter.
+    // The spooler's text for the last failure of OpenPrinter, Write or ClosePrinter,
+    // or why the engine refused a command.
     const std::string& LastErrorText() const { return LastError; }
+    // Fails the job without writing: sets the error flag and the text.
+    void RefuseCommand(std::string text);
     // The document goes to this sink instead of a new one from CreateSpoolSink.
     void SetSpoolSink(std::unique_ptr<TSpoolSink> sink) { Sink = std::move(sink); }
     TSpoolSink* SpoolSink() const { return Sink.get(); }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "Drivers/Print/uprintcontroller.h"
@@ -68,6 +69,10 @@ std::string FormatPlaneHeader(int32_t count, bool lastPlane) {
     return std::string(buf, PutPlaneHeader(buf, count, lastPlane));
 }
 
+bool CutterCoordinateFits(double v) {
+    return std::isfinite(v) && std::fabs(v) * 100.0 <= 2147483647.0;
+}
+
 std::string FormatVector(int32_t flags, float x, float y) {
     std::string s = (flags & 6) == 6 ? "PU;PA" : "PD";
     s += std::to_string(Hundredths(y));
@@ -114,9 +119,16 @@ void TPrintEngine_Multi::StartCut() { Write(kCutStart, sizeof kCutStart); }
 
 void TPrintEngine_Multi::EndCut() { Write(kCutEnd, sizeof kCutEnd); }
 
-void TPrintEngine_Multi::PrintVector(int32_t flags, float x, float y) {
+bool TPrintEngine_Multi::PrintVector(int32_t flags, float x, float y) {
+    if (!CutterCoordinateFits(x) || !CutterCoordinateFits(y)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Cutter coordinates out of range: x = %g, y = %g",
+                      static_cast<double>(x), static_cast<double>(y));
+        RefuseCommand(text);
+        return false;
+    }
     const std::string command = FormatVector(flags, x, y);
-    Write(command.data(), command.size());
+    return Write(command.data(), command.size());
 }
 
 }  // namespace zk350

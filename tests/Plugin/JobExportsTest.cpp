@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -302,6 +303,37 @@ TEST_F(JobExports, CutterCommandsGoIntoTheDocument) {
     Plugin_EndCut();
     const std::string written(record->Bytes.begin() + before, record->Bytes.end());
     EXPECT_EQ(written, "\x1b%0B!ST1;SP1;PU;PA250,12;PD300,-100;\x1bPG;");
+}
+
+// Coordinates whose hundredths are no 32-bit number never reach the stream:
+// the command is refused and the job has failed.
+TEST_F(JobExports, CutterCoordinatesOutOfRangeAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, double> refused[] = {
+        {nan, 1.0}, {1.0, nan}, {inf, 1.0}, {1.0, -inf}, {1e300, 1.0}, {1.0, -1e39},
+        {21474838.0, 1.0}, {1.0, -9.3e18},
+    };
+    for (const auto& [x, y] : refused) {
+        StartJob();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(Plugin_StartCut(), 0);
+        const size_t before = record->Bytes.size();
+        EXPECT_EQ(Plugin_PrintVector(6, x, y), 1) << x << ", " << y;
+        EXPECT_EQ(record->Bytes.size(), before) << x << ", " << y;
+        EXPECT_EQ(PrintEngine->ErrorFlag, 1);
+        EXPECT_NE(PrintEngine->LastErrorText().find("Cutter coordinates out of range"),
+                  std::string::npos);
+        EXPECT_EQ(Stage(), "Print Error Detected!");
+        Finalize_PrintJob();
+    }
+    // The largest distances that fit are written.
+    StartJob();
+    const size_t before = record->Bytes.size();
+    EXPECT_EQ(Plugin_PrintVector(0, 21474836.0, -21474836.0), 0);
+    EXPECT_EQ(std::string(record->Bytes.begin() + before, record->Bytes.end()),
+              "PD-2147483600,2147483600;");
+    EXPECT_EQ(PrintEngine->ErrorFlag, 0);
 }
 
 TEST_F(JobExports, OutputRowsBeforeAnySourceRowPrintNoInk) {
