@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -83,11 +85,52 @@ TCupsSpoolSink::~TCupsSpoolSink() {
     if (IsOpen()) Abort();
 }
 
-bool TCupsSpoolSink::FileFailure(const char* what) {
-    error_ = std::string(what) + ": " + std::strerror(errno);
+bool TCupsSpoolSink::FileFailure(const std::string& what) {
+    error_ = what + ": " + std::strerror(errno);
+    DropPrintFile();
+    return false;
+}
+
+// The document is written to a new file beside the print file and takes the
+// print file's place only when it is closed whole, so a failed or aborted job
+// leaves the old print file as it was.
+bool TCupsSpoolSink::OpenPrintFile(const std::string& path) {
+    // The name may come from a stored block: never write through a link or
+    // into anything but a regular file.
+    struct stat target {};
+    const bool exists = ::lstat(path.c_str(), &target) == 0;
+    if (!exists && errno != ENOENT) return FileFailure(path);
+    if (exists && !S_ISREG(target.st_mode)) {
+        error_ = path + ": not a regular file";
+        return false;
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::random_device rng;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(rng()));
+        std::string temporary = folder + "." + base + suffix + ".part";
+        fd_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd_ >= 0) {
+            temporary_ = std::move(temporary);
+            break;
+        }
+        if (errno != EEXIST) return FileFailure(path);
+    }
+    if (fd_ < 0) return FileFailure(path);
+    outputFile_ = path;
+    // A print file that is replaced keeps its permissions.
+    if (exists && ::fchmod(fd_, target.st_mode & 07777) != 0) return FileFailure(path);
+    return true;
+}
+
+void TCupsSpoolSink::DropPrintFile() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    return false;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
 }
 
 bool TCupsSpoolSink::Open(const std::string& printer, const std::string& documentName,
@@ -97,26 +140,7 @@ bool TCupsSpoolSink::Open(const std::string& printer, const std::string& documen
     jobId_ = 0;
     printer_ = printer;
 
-    if (!outputFile.empty()) {
-        // The name may come from a stored block: never follow a link, never
-        // block on a pipe, and write only into a regular file.
-        fd_ = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                     0666);
-        if (fd_ < 0) return FileFailure(outputFile.c_str());
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) return FileFailure(outputFile.c_str());
-        if (!S_ISREG(st.st_mode)) {
-            errno = EINVAL;
-            ::close(fd_);
-            fd_ = -1;
-            error_ = outputFile + ": not a regular file";
-            return false;
-        }
-        const int flags = ::fcntl(fd_, F_GETFL);
-        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd_, 0) != 0)
-            return FileFailure(outputFile.c_str());
-        return true;
-    }
+    if (!outputFile.empty()) return OpenPrintFile(outputFile);
 
     http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
                          nullptr);
@@ -170,10 +194,12 @@ bool TCupsSpoolSink::Close() {
     if (fd_ >= 0) {
         const int rc = ::close(fd_);
         fd_ = -1;
-        if (rc != 0) {
-            error_ = std::string("Closing the print file failed: ") + std::strerror(errno);
+        if (rc != 0 || ::rename(temporary_.c_str(), outputFile_.c_str()) != 0) {
+            error_ = "Closing the print file " + outputFile_ + " failed: " + std::strerror(errno);
+            DropPrintFile();
             return false;
         }
+        temporary_.clear();
         return true;
     }
     if (!http_) {
@@ -192,8 +218,7 @@ bool TCupsSpoolSink::Close() {
 
 void TCupsSpoolSink::Abort() {
     if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+        DropPrintFile();
         return;
     }
     if (!http_) return;

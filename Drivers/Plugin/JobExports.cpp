@@ -274,7 +274,8 @@ int32_t Plugin_StartPage(int32_t PageNumber) {
         }
         PrintEngine->SetScreenAngles(JobSettings.ScreenAngles);
         PrintEngine->StartPage();
-        return 0;
+        // A page of a document that failed to open (or lost a write) cannot print.
+        return PrintEngine->ErrorFlag ? 1 : 0;
     });
 }
 
@@ -325,14 +326,28 @@ void Plugin_EndDoc(void) {
 void Plugin_ClosePrinter(void) {
     Guarded("Plugin_ClosePrinter", [] {
         if (!PrintEngine) return;
-        JobSettings.Status = 1;
+        const bool aborted = JobSettings.Status == JobAborted;
+        JobSettings.Status = JobAborted;
         SetStage(StageFinalizing);
         NextStatusRefresh = 0;
         try {
             UpdateStatusWindow();
         } catch (...) {
         }
-        PrintEngine->ClosePrinter();
+        // An aborted job is cancelled, never finished as a cut-off document.
+        if (aborted) {
+            PrintEngine->AbortPrinter();
+        } else {
+            const bool wasOpen = PrintEngine->DocumentOpen != 0;
+            if (!PrintEngine->ClosePrinter()) {
+                JobSettings.Status = JobFailed;
+                SetStage(StagePrintError);
+                // A refused open has had its message already.
+                if (wasOpen)
+                    ShowMessage("Printing Error:" + PrintEngine->LastErrorText(), "Quarnel_ZK350",
+                                MsgButtons::Ok, MsgIcon::Error);
+            }
+        }
         CloseStatusWindow();
     });
 }

@@ -101,7 +101,11 @@ public:
     virtual void SetupChannels() = 0;
     virtual bool OpenPrinter(int32_t queueIndex, const std::string& documentName,
                              const std::string& outputFile);
+    // Ends the document; false when it was refused or, after a refused write
+    // or command, cancelled instead.
     virtual bool ClosePrinter();
+    // Cancels the open document (the user aborted the job).
+    void AbortPrinter();
     virtual bool Write(const void* bytes, size_t count);
     virtual void StartDoc() = 0;
     virtual void PrintRow(TPlaneBuffers& planes) = 0;

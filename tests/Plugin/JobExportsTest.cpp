@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <string>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -422,6 +423,78 @@ TEST_F(JobExports, AbortIsReportedThroughTheStatus) {
     NextStatusRefresh = 0;
     ASSERT_EQ(OutputRow(1), 0);
     EXPECT_EQ(Plugin_Status(), 1);
+}
+
+// How a job ends: a whole document is closed; a refused write anywhere (the
+// trailer's too) or a refused close fails the job with a message and status 2,
+// and its document is cancelled; an aborted job is cancelled without a message.
+TEST_F(JobExports, AJobEndsClosedFailedOrCancelled) {
+    struct Case {
+        const char* what;
+        bool failTrailer, failRow, failClose, abort;
+        int32_t status;
+        const char* says;  // "" for no message
+        int closed, aborted;
+    } cases[] = {
+        {"whole", false, false, false, false, 1, "", 1, 0},
+        {"trailer refused", true, false, false, false, 2, "Printing Error:Write refused", 0, 1},
+        {"row refused", false, true, false, false, 2, "Printing Error:Write refused", 0, 1},
+        {"close refused", false, false, true, false, 2, "Printing Error:Close refused", 1, 0},
+        {"aborted", false, false, false, true, 1, "", 0, 1},
+    };
+    for (const Case& c : cases) {
+        record = std::make_shared<TMemorySpoolRecord>();
+        ScopedSpoolSinkFactory sink([r = record] { return std::make_unique<TMemorySpoolSink>(r); });
+        ScopedMessageResponder boxes([](const MessageRequest&) { return MsgResult::Yes; });
+        StartJob();
+        if (HasFatalFailure()) return;
+        record->FailClose = c.failClose;
+        ASSERT_EQ(SourceRow(100), 0);
+        if (c.failRow) record->FailWrites = {record->WriteCalls};
+        EXPECT_EQ(OutputRow(0), c.failRow ? 1 : 0) << c.what;
+        if (c.abort) {
+            StatusWindow()->dabort->click();
+            NextStatusRefresh = 0;
+            EXPECT_EQ(OutputRow(1), 0);
+            EXPECT_EQ(Plugin_Status(), 1);
+        }
+        Plugin_EndPage();
+        if (c.failTrailer) record->FailWrites = {record->WriteCalls};
+        Plugin_EndDoc();
+        Plugin_ClosePrinter();
+        EXPECT_EQ(Plugin_Status(), c.status) << c.what;
+        EXPECT_EQ(StatusWindow(), nullptr) << c.what;
+        EXPECT_EQ(record->Closed, c.closed) << c.what;
+        EXPECT_EQ(record->Aborted, c.aborted) << c.what;
+        const std::string says = c.says;
+        std::vector<std::string> texts;
+        for (const MessageRequest& m : boxes.Messages())
+            if (m.text != "Abort Printing?") texts.push_back(m.text);
+        EXPECT_EQ(texts, says.empty() ? std::vector<std::string>{} : std::vector<std::string>{says})
+            << c.what;
+        if (!says.empty()) EXPECT_EQ(Stage(), "Print Error Detected!") << c.what;
+        Finalize_PrintJob();
+        EXPECT_EQ(record->Closed + record->Aborted, 1) << c.what << ": one end only";
+    }
+}
+
+// After a refused open nothing of the job reports success, and its end says
+// it failed without a second message.
+TEST_F(JobExports, NothingSucceedsAfterARefusedOpen) {
+    ScopedMessageResponder boxes([](const MessageRequest&) { return MsgResult::Ok; });
+    record->FailOpen = true;
+    ASSERT_EQ(Prepare(), 0);
+    EXPECT_EQ(Plugin_OpenPrinter(), 1);
+    EXPECT_EQ(Plugin_StartDoc(name.data()), 1);
+    EXPECT_EQ(Plugin_StartPage(1), 1);
+    EXPECT_EQ(SourceRow(100), 0);  // separating needs no printer
+    EXPECT_EQ(OutputRow(0), 1);
+    Plugin_EndPage();
+    Plugin_EndDoc();
+    Plugin_ClosePrinter();
+    EXPECT_EQ(Plugin_Status(), 2);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text.rfind("Cant Open Printer!", 0), 0u);
 }
 
 TEST_F(JobExports, PreviewLinesOfHugeRowNumbersStayInRange) {
