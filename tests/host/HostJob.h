@@ -52,8 +52,9 @@ protected:
         module.Set_Plugin_Data(&block, sizeof block);
     }
 
-    // Prepare, open, document, one page of rows in the host's order, close, finalize.
-    void Run(const ModelJob& job) {
+    // Prepare, open, document, one page of rows in the host's order, close,
+    // finalize; the status after the close is `endStatus` (2: the job failed).
+    void Run(const ModelJob& job, int32_t endStatus = 1) {
         const auto name = Text("ink ramps");
         ASSERT_EQ(module.Prepare_PrintJob(job.SourceWidth, job.SourceHeight, job.OutputWidth,
                                           job.OutputHeight, 5, name.data()),
@@ -88,7 +89,7 @@ protected:
         module.Plugin_EndPage();
         module.Plugin_EndDoc();
         module.Plugin_ClosePrinter();
-        EXPECT_EQ(module.Plugin_Status(), 1);
+        EXPECT_EQ(module.Plugin_Status(), endStatus);
         module.Finalize_PrintJob();
     }
 
