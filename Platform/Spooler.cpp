@@ -21,9 +21,18 @@ ScopedPrinterList* g_printerList = nullptr;
 ScopedSpoolSinkFactory* g_sinkFactory = nullptr;
 std::string g_selectedPrinter;
 
+std::string g_printServerError;
+
 std::string CupsErrorText(const char* fallback) {
     const char* text = cupsLastErrorString();
     return text && *text ? std::string(text) : std::string(fallback);
+}
+
+// CUPS's own text for a failed connection, said as what it means.
+std::string ServerUnreachableText() {
+    const char* server = cupsServer();
+    return std::string("The print server ") + (server ? server : "") +
+           " cannot be reached: " + CupsErrorText("no answer");
 }
 
 }  // namespace
@@ -32,20 +41,33 @@ std::string CupsErrorText(const char* fallback) {
 // Printer list
 
 std::vector<TPrinterEntry> GetPrinterList() {
+    g_printServerError.clear();
     if (g_printerList) return g_printerList->printers_;
     std::vector<TPrinterEntry> list;
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    // The user's default may be an instance ("printer/instance"): its printer
+    // is the default printer.
+    const char* defaultPrinter = nullptr;
+    for (int i = 0; i < count; ++i)
+        if (dests[i].is_default) defaultPrinter = dests[i].name;
     for (int i = 0; i < count; ++i) {
         if (dests[i].instance) continue;  // saved option sets, not printers
-        list.push_back({dests[i].name, dests[i].is_default != 0});
+        const bool isDefault = defaultPrinter && std::strcmp(dests[i].name, defaultPrinter) == 0;
+        list.push_back({dests[i].name, isDefault});
     }
     cupsFreeDests(count, dests);
+    // Server errors mean no answer; a server without queues answers with none.
+    if (count == 0 && cupsLastError() >= IPP_STATUS_ERROR_INTERNAL)
+        g_printServerError = ServerUnreachableText();
     return list;
 }
 
+const std::string& PrintServerError() { return g_printServerError; }
+
 std::string PrinterNameAt(int32_t index) {
     const auto list = GetPrinterList();
+    if (!g_printServerError.empty()) throw std::runtime_error(g_printServerError);
     if (index == -1) {
         for (const auto& p : list)
             if (p.IsDefault) return p.Name;
@@ -145,7 +167,7 @@ bool TCupsSpoolSink::Open(const std::string& printer, const std::string& documen
     http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
                          nullptr);
     if (!http_) {
-        error_ = CupsErrorText("Unable to connect to the print server");
+        error_ = ServerUnreachableText();
         return false;
     }
     jobId_ = cupsCreateJob(http_, printer.c_str(), documentName.c_str(), 0, nullptr);

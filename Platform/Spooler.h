@@ -25,8 +25,13 @@ struct TPrinterEntry {
 // them by name).
 std::vector<TPrinterEntry> GetPrinterList();
 
+// Why the last GetPrinterList had no answer: the print server cannot be
+// reached (with CUPS's text); empty when the server answered.
+const std::string& PrintServerError();
+
 // The printer at `index` of the list; -1 is the default printer. Throws
-// std::runtime_error ("Printer index out of range", "No default printer").
+// std::runtime_error ("Printer index out of range", "No default printer", or
+// the text of PrintServerError).
 std::string PrinterNameAt(int32_t index);
 
 // The list's spelling of `name`, matched without regard to letter case; empty

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <cups/cups.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,15 +127,42 @@ TEST(PrinterList, IndexDefaultAndNamesWithoutRegardToCase) {
     EXPECT_EQ(FindPrinterNoCase(""), "");
 }
 
-TEST(PrinterList, WithoutAServerTheListIsEmpty) {
-    // Points CUPS at a socket nobody listens on.
-    const std::string folder = test::MakeTempFolder("nocups");
-    setenv("CUPS_SERVER", (folder + "none.sock").c_str(), 1);
+// Points CUPS at a socket nobody listens on, for the life of the object.
+class UnreachableServer {
+public:
+    UnreachableServer() : socket_(test::MakeTempFolder("nocups") + "none.sock") {
+        cupsSetServer(socket_.c_str());
+    }
+    ~UnreachableServer() { cupsSetServer(nullptr); }  // back to the environment's
+    const std::string& Socket() const { return socket_; }
+
+private:
+    std::string socket_;
+};
+
+// Without an answer there are no printers, and every text says why: the print
+// server cannot be reached (never "No default printer").
+TEST(PrinterList, WithoutAServerEveryTextSaysTheServerCannotBeReached) {
+    UnreachableServer server;
+    const std::string says = "The print server " + server.Socket() + " cannot be reached: ";
     EXPECT_TRUE(GetPrinterList().empty());
-    EXPECT_THROW(PrinterNameAt(-1), std::runtime_error);
+    EXPECT_EQ(PrintServerError().rfind(says, 0), 0u) << PrintServerError();
+    EXPECT_GT(PrintServerError().size(), says.size()) << "CUPS's own text follows";
+    for (int32_t index : {-1, 0, 3}) {
+        try {
+            PrinterNameAt(index);
+            ADD_FAILURE() << "no failure for index " << index;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(says, 0), 0u) << e.what();
+        }
+    }
     TCupsSpoolSink sink;
     EXPECT_FALSE(sink.Open("queue", "Doc", ""));
-    EXPECT_FALSE(sink.ErrorText().empty());
+    EXPECT_EQ(sink.ErrorText().rfind(says, 0), 0u) << sink.ErrorText();
+    // A list that answers clears the text.
+    ScopedPrinterList listed{{{"Office", true}}};
+    EXPECT_EQ(PrinterNameAt(-1), "Office");
+    EXPECT_EQ(PrintServerError(), "");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <cups/cups.h>
+
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -26,6 +28,7 @@
 #include "Platform/MessageBox.h"
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
+#include "support/TestEnvironment.h"
 #include "zk350/plugin.h"
 
 namespace zk350 {
@@ -517,6 +520,23 @@ TEST_F(JobExports, FinalizeClosesAWindowLeftOpen) {
     EXPECT_EQ(StatusWindow(), nullptr);
     EXPECT_TRUE(host.isEnabled());
     EXPECT_EQ(record->Aborted, 1);  // the unfinished document is cancelled
+}
+
+// With the print server out of reach, a job for the default printer says so,
+// with CUPS's text, instead of "No default printer".
+TEST(JobQueue, AnUnreachableServerIsNamedWhenTheJobOpens) {
+    ResetSettingsToDefaults();
+    const std::string socket = test::MakeTempFolder("nocups") + "none.sock";
+    cupsSetServer(socket.c_str());
+    ScopedMessageResponder boxes([](const MessageRequest&) { return MsgResult::Ok; });
+    const std::vector<uint8_t> name = Text("job");
+    ASSERT_EQ(Prepare_PrintJob(8, 4, 16, 8, 5, name.data()), 0);
+    EXPECT_EQ(Plugin_OpenPrinter(), 1);
+    Finalize_PrintJob();
+    cupsSetServer(nullptr);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    const std::string& text = boxes.Messages()[0].text;
+    EXPECT_EQ(text.rfind("The print server " + socket + " cannot be reached: ", 0), 0u) << text;
 }
 
 }  // namespace

@@ -231,5 +231,24 @@ TEST(SampleHost, PrintsTheTestImageToAPrintFile) {
     }
 }
 
+// A queue asked for while the print server is out of reach: the sample host
+// says that the server cannot be reached, not that the queue does not exist.
+TEST(SampleHost, NamesAnUnreachablePrintServer) {
+    const std::string socket = MakeTempFolder("nocups") + "none.sock";
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LSAN_OPTIONS", "suppressions=" ZK350_SOURCE_DIR "/tests/lsan.supp");
+    environment.insert("CUPS_SERVER", QString::fromStdString(socket));
+    host.setProcessEnvironment(environment);
+    host.start(QString(ZK350_BINARY_DIR) + "/sample_host",
+               QStringList{ZK350_MODULE_PATH, "--queue", "zk350test"});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    EXPECT_NE(host.exitCode(), 0);
+    const std::string errors = host.readAllStandardError().toStdString();
+    EXPECT_NE(errors.find("The print server " + socket + " cannot be reached: "), std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("No printer queue named"), std::string::npos) << errors;
+}
+
 }  // namespace
 }  // namespace zk350::test

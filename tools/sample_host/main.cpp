@@ -109,7 +109,10 @@ bool PrintTestImage(TPluginObject& plugin, const PrintOptions& o) {
         for (size_t i = 0; i < printers.size(); ++i)
             if (printers[i].Name == o.Queue) block.QueueIndex = static_cast<int32_t>(i);
         if (block.QueueIndex < -1) {
-            std::fprintf(stderr, "No printer queue named %s\n", o.Queue.c_str());
+            if (!PrintServerError().empty())
+                std::fprintf(stderr, "%s\n", PrintServerError().c_str());
+            else
+                std::fprintf(stderr, "No printer queue named %s\n", o.Queue.c_str());
             return false;
         }
     }
