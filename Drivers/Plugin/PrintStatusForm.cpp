@@ -479,7 +479,7 @@ Tprintstatusform* StatusWindow() { return g_window.get(); }
 
 void OpenStatusWindow() {
     if (g_window) return;
-    EnsureQtApplication();
+    if (!EnsureQtApplication()) return;  // a host without widgets: the job runs without the window
     g_disabled.clear();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->isEnabled()) {
