@@ -1,7 +1,6 @@
 // The spooler's print-file output and printer list (no CUPS server needed).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,15 +25,6 @@ protected:
     TCupsSpoolSink sink;
 };
 
-// Every name in the folder, so a file left behind shows.
-std::vector<std::string> Listing(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST_F(PrintFile, BytesGoToTheFileWithNormalPermissions) {
     const std::string path = folder + "job.prn";
     std::ofstream(path) << "old contents";
@@ -55,7 +45,7 @@ TEST_F(PrintFile, BytesGoToTheFileWithNormalPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0644u);
     // The first file, opened and then left for the second, is as it was.
     EXPECT_EQ(test::ReadFileText(path), "old contents");
-    EXPECT_EQ(Listing(folder), (std::vector<std::string>{"job.prn", "new.prn"}));
+    EXPECT_EQ(test::FolderListing(folder), (std::vector<std::string>{"job.prn", "new.prn"}));
     EXPECT_FALSE(sink.Write("x", 1));
 }
 
@@ -71,7 +61,8 @@ TEST_F(PrintFile, OnlyARegularFileIsWrittenAndLinksAreNotFollowed) {
         EXPECT_NE(sink.ErrorText().find(path), std::string::npos) << sink.ErrorText();
     }
     EXPECT_EQ(test::ReadFileText(target), "keep me");
-    EXPECT_EQ(Listing(folder), (std::vector<std::string>{"link.prn", "pipe.prn", "precious.txt"}));
+    EXPECT_EQ(test::FolderListing(folder),
+              (std::vector<std::string>{"link.prn", "pipe.prn", "precious.txt"}));
 }
 
 // A print file is replaced only by a document that was closed well; an aborted
@@ -110,7 +101,7 @@ TEST_F(PrintFile, OnlyAWholeDocumentReplacesThePrintFile) {
             const std::vector<std::string> expected =
                 existed || end == End::Close ? std::vector<std::string>{"job.prn"}
                                              : std::vector<std::string>{};
-            EXPECT_EQ(Listing(dir), expected) << label;
+            EXPECT_EQ(test::FolderListing(dir), expected) << label;
         }
     }
 }

@@ -7,7 +7,6 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -130,15 +129,6 @@ TEST_F(HostJob, BadCallsFailAndTheHostGoesOn) {
     ExpectStream(ReadFileBytes(file), job);
 }
 
-// Names in a folder (a temporary file left behind shows).
-std::vector<std::string> Listing(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // While alive, files of this process cannot grow beyond `bytes`: a write past
 // it is refused (EFBIG) instead of ending the process.
 class FileSizeLimit {
@@ -185,7 +175,7 @@ TEST_F(HostJob, APrintFileIsReplacedOnlyByAWholeJob) {
     }
     if (HasFatalFailure()) return;
     EXPECT_EQ(ReadFileText(file), "the previous job");
-    EXPECT_EQ(Listing(folder), std::vector<std::string>{"job.prn"});
+    EXPECT_EQ(FolderListing(folder), std::vector<std::string>{"job.prn"});
 
     // Ended before its first row (the host finalizes without closing).
     const auto name = Text("cut short");
@@ -194,13 +184,13 @@ TEST_F(HostJob, APrintFileIsReplacedOnlyByAWholeJob) {
     ASSERT_EQ(module.Plugin_StartDoc(name.data()), 0);
     module.Finalize_PrintJob();
     EXPECT_EQ(ReadFileText(file), "the previous job");
-    EXPECT_EQ(Listing(folder), std::vector<std::string>{"job.prn"});
+    EXPECT_EQ(FolderListing(folder), std::vector<std::string>{"job.prn"});
 
     // A whole job replaces it.
     Run(job);
     if (HasFatalFailure()) return;
     EXPECT_TRUE(ReadFileBytes(file) == whole);
-    EXPECT_EQ(Listing(folder), std::vector<std::string>{"job.prn"});
+    EXPECT_EQ(FolderListing(folder), std::vector<std::string>{"job.prn"});
 }
 
 // The README's main job: the sample host prints its ink ramps to a print file.
