@@ -224,11 +224,7 @@ void Finalize_PrintJob(void) {
             FreeRowBuffers();
         } catch (...) {
         }
-        try {
-            PrintEngine.reset();
-        } catch (...) {
-            PrintEngine.release();
-        }
+        PrintEngine.reset();
     });
 }
 
