@@ -1,5 +1,7 @@
 #pragma once
 
+class QAbstractButton;
+
 namespace zk350 {
 
 // Makes a QApplication on the calling thread when the host has no Qt
@@ -12,5 +14,8 @@ bool EnsureQtApplication();
 // True when windows cannot be seen by anyone: no widget application, or the
 // offscreen or minimal platform.
 bool IsHeadless();
+
+// Makes a toggle button read as held down, in every style, while it is checked.
+void ShowHeldDownWhenChecked(QAbstractButton* button);
 
 }  // namespace zk350
