@@ -502,6 +502,7 @@ JobResult PrintTestImage(TPluginObject& plugin, const HostOptions& o) {
     plugin.Plugin_EndPage();
     plugin.Plugin_EndDoc();
     plugin.Plugin_ClosePrinter();
+    ok = ok && plugin.Plugin_Status() != 2;  // 2: the document could not be ended whole
     plugin.Finalize_PrintJob();
     progress.Row(o.OutputHeight);
     return ok ? JobResult::Printed : JobResult::Failed;
