@@ -35,12 +35,12 @@ int main(int argc, char** argv) {
     static int qtArgc = 1;
     static char qtName[] = "zk350-tests";
     static char* qtArgv[] = {qtName, nullptr};
+    ::testing::UnitTest::GetInstance()->listeners().Append(new IsolatedCases);
     // A child run as a host without widgets has only a core application.
     if (std::getenv("ZK350_TEST_CORE_APPLICATION")) {
         QCoreApplication app(qtArgc, qtArgv);
         return RUN_ALL_TESTS();
     }
     QApplication app(qtArgc, qtArgv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new IsolatedCases);
     return RUN_ALL_TESTS();
 }
