@@ -154,9 +154,11 @@ bool PrintTestImage(TPluginObject& plugin, const PrintOptions& o) {
 void Usage() {
     std::fprintf(stderr,
                  "usage: sample_host [MODULE] [--file PRN | --queue NAME] [--ink-set N]\n"
-                 "                   [--dither N] [--size WIDTH HEIGHT] [--no-print]\n"
+                 "                   [--dither N] [--size WIDTH HEIGHT] [--profile NAME]\n"
+                 "                   [--no-print]\n"
                  "Prints the built-in test image (ramps of every ink) to PRN\n"
-                 "(default zk350-ramps.prn) or to the printer queue NAME.\n");
+                 "(default zk350-ramps.prn) or to the printer queue NAME, with the colour\n"
+                 "profile NAME loaded (default ZK350_Sample.icc, made by the build).\n");
 }
 
 }  // namespace
@@ -166,6 +168,8 @@ int main(int argc, char** argv) {
     PrintOptions print;
     print.OutputFile = "zk350-ramps.prn";
     bool doPrint = true;
+    // Bare names are looked for in Profiles/ beside this program, where the build puts it.
+    std::string profileName = "ZK350_Sample.icc";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* {
@@ -181,6 +185,7 @@ int main(int argc, char** argv) {
         else if (a == "--dither") print.Dither = std::atoi(next());
         else if (a == "--size") print.OutputWidth = std::atoi(next()), print.OutputHeight = std::atoi(next());
         else if (a == "--no-print") doPrint = false;
+        else if (a == "--profile") profileName = next();
         else if (a == "--help" || a == "-h") return Usage(), 0;
         else if (!a.empty() && a[0] != '-') modulePath = a;
         else return Usage(), 2;
@@ -193,6 +198,12 @@ int main(int argc, char** argv) {
     }
     std::printf("Loaded %s\n", plugin.FileName.c_str());
     plugin.Initialize_Plugin();
+    if (!profileName.empty() && plugin.Set_Plugin_Datatype && plugin.Plugin_Load_Profile) {
+        uint8_t name[256] = {};
+        WriteShortString(name, 255, profileName);
+        plugin.Set_Plugin_Datatype(10, name);
+        plugin.Plugin_Load_Profile();
+    }
 
     TPrinterDescription description{};
     plugin.Query_Printer(&description);
