@@ -148,6 +148,7 @@ struct ScopedModuleRecords::Halftoning {
         h.ScreenU = screenU;
         h.ScreenV = screenV;
         h.Random = random;
+        h.ScreenChanged();
     }
 };
 
