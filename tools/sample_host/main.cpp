@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QImage>
+#include <QString>
 
 #include "Drivers/Gamut/FolderSettings.h"
 #include "Drivers/Plugin/PluginObject.h"
@@ -89,6 +94,8 @@ struct HostOptions {
     bool Help = false;
     // Bare names are looked for in Profiles/ beside this program, where the build puts it.
     std::string Profile = "ZK350_Sample.icc";
+    std::string ImageFile;  // --rip prints it through Plugin_Rip_BMP
+    bool Rip = false;
 };
 
 // A whole decimal number within lo..hi, or false.
@@ -194,6 +201,16 @@ const std::vector<OptionRow>& OptionTable() {
              o.Profile = v[0];
              return std::string();
          }},
+        {"--image", "FILE", "an image file (PNG, BMP, JPEG...) for --rip", 1,
+         [](HostOptions& o, char** v) {
+             o.ImageFile = v[0];
+             return std::string();
+         }},
+        {"--rip", "", "print the --image FILE as RGB through Plugin_Rip_BMP, at the image's resolution (72 dpi when it names none)", 0,
+         [](HostOptions& o, char**) {
+             o.Rip = true;
+             return std::string();
+         }},
         {"--no-print", "", "show the printer and the settings, print nothing", 0,
          [](HostOptions& o, char**) {
              o.Print = false;
@@ -253,6 +270,7 @@ std::string ParseCommandLine(int argc, char** argv, HostOptions& o) {
         if (!error.empty()) return error;
         i += row->Count;
     }
+    if (o.Rip && o.ImageFile.empty()) return "--rip prints an image: give it with --image FILE";
     if (o.FileGiven && !o.Queue.empty() && o.SpoolFile.empty())
         return "--file and --queue name two destinations: give one of them";
     if (!o.SpoolFile.empty() && o.FileGiven)
@@ -522,6 +540,41 @@ int Spool(TPluginObject& plugin, const HostOptions& o) {
     return 0;
 }
 
+// The image file as the module's bitmap handle: 24-bit rows in B, G, R order.
+int RipImage(TPluginObject& plugin, const HostOptions& o, const std::string& where) {
+    QImage image(QString::fromStdString(o.ImageFile));
+    if (image.isNull()) {
+        std::fprintf(stderr, "Cannot read the image %s\n", o.ImageFile.c_str());
+        return kExitFailed;
+    }
+    image = image.convertToFormat(QImage::Format_BGR888);
+    ZkBitmap bitmap{sizeof(ZkBitmap), image.width(), image.height(), 24,
+                    static_cast<int32_t>(image.bytesPerLine()), image.bits(), nullptr, 0, nullptr,
+                    nullptr};
+    auto dpi = [](int dotsPerMeter) {
+        const int d = static_cast<int>(std::lround(dotsPerMeter * 0.0254));
+        return d > 0 ? d : 72;
+    };
+    const int32_t resolution[2] = {dpi(image.dotsPerMeterX()), dpi(image.dotsPerMeterY())};
+    uint8_t name[256] = {};
+    WriteShortString(name, 255, o.ImageFile.substr(o.ImageFile.find_last_of('/') + 1));
+    std::printf("Printing %s (%d x %d pixels at %d x %d dpi) through Plugin_Rip_BMP\n",
+                o.ImageFile.c_str(), bitmap.Width, bitmap.Height, resolution[0], resolution[1]);
+    // True only after a failed step; false also when the job could not start,
+    // so a print file is looked at too.
+    const bool stopped = plugin.Plugin_Rip_BMP(&bitmap, 1, resolution, 1, name, name) != 0;
+    struct stat st {};
+    const bool fileMissing = !o.OutputFile.empty() &&
+                             (::stat(o.OutputFile.c_str(), &st) != 0 || st.st_size == 0);
+    if (stopped || fileMissing) {
+        std::fprintf(stderr, "The job failed: %s was not printed to %s\n", o.ImageFile.c_str(),
+                     where.c_str());
+        return kExitFailed;
+    }
+    std::printf("Printed %s to %s\n", o.ImageFile.c_str(), where.c_str());
+    return 0;
+}
+
 int Run(TPluginObject& plugin, const HostOptions& o) {
     if (!o.Profile.empty() && plugin.Set_Plugin_Datatype && plugin.Plugin_Load_Profile) {
         uint8_t name[256] = {};
@@ -545,6 +598,7 @@ int Run(TPluginObject& plugin, const HostOptions& o) {
         return kExitFailed;
 
     const std::string where = Destination(block);
+    if (o.Rip) return RipImage(plugin, o, where);
     switch (PrintTestImage(plugin, o)) {
     case JobResult::Printed:
         std::printf("Printed the test image (%d x %d dots) to %s\n", o.OutputWidth,
