@@ -202,16 +202,24 @@ uint8_t Plugin_Rip_BMP(ZkBitmap* Bitmap, int32_t InputMode, const int32_t* Resol
             Refuse("Cannot print a bitmap without its resolution.");
             return 0;
         }
-        std::unique_ptr<ZkBitmap, void (*)(ZkBitmap*)> copy(CopyAs32(Bitmap), &DeleteBitmap);
-        if (!copy) {
+        if (!Readable(Bitmap)) {
             Refuse("Cannot print: the bitmap handle names no bitmap with pixels.");
             return 0;
         }
+        // The loop only reads its bitmap, so a 32-bit one is read where it is;
+        // other formats are converted into a copy. The host's stays untouched.
+        std::unique_ptr<ZkBitmap, void (*)(ZkBitmap*)> copy(
+            Bitmap->BitsPerPixel == 32 ? nullptr : CopyAs32(Bitmap), &DeleteBitmap);
+        if (Bitmap->BitsPerPixel != 32 && !copy) {
+            Refuse("Cannot print: the bitmap is too large to convert.");
+            return 0;
+        }
+        const ZkBitmap& pixels = copy ? *copy : *Bitmap;
         const uint8_t disabled = PluginSettings.Gma.Disabled;
         PluginSettings.Gma.Disabled = ApplyGma ? 0 : 1;
         bool result = false;
         try {
-            result = PrintInkBitmap(*copy, Resolution, InputMode, 0, ShortStringArg(JobName),
+            result = PrintInkBitmap(pixels, Resolution, InputMode, 0, ShortStringArg(JobName),
                                     ShortStringArg(DocumentName));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "Plugin_Rip_BMP: %s\n", e.what());
