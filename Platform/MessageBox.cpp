@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QString>
 
@@ -13,6 +14,14 @@ namespace zk350 {
 namespace {
 
 ScopedMessageResponder* g_responder = nullptr;
+
+// The system's texts break lines with a bare CR; a label needs LF.
+QString DisplayText(const std::string& text) {
+    QString t = QString::fromStdString(text);
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
 
 QMessageBox::StandardButtons ToQt(MsgButtons b) {
     switch (b) {
@@ -100,7 +109,7 @@ MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgBu
         return DefaultButton(buttons);
     }
     QMessageBox box(ToQt(icon), QString::fromStdString(caption.empty() ? "Quarnel_ZK350" : caption),
-                    QString::fromStdString(text), ToQt(buttons), QApplication::activeWindow());
+                    DisplayText(text), ToQt(buttons), QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(ToQt(DefaultButton(buttons)));
     return FromQt(box.exec(), buttons);
@@ -123,7 +132,8 @@ std::string InputBox(const std::string& caption, const std::string& prompt,
     }
     QInputDialog box(QApplication::activeWindow());
     box.setWindowTitle(QString::fromStdString(caption));
-    box.setLabelText(QString::fromStdString(prompt));
+    box.setLabelText(DisplayText(prompt));
+    for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
     box.setTextValue(QString::fromStdString(proposal));
     if (box.exec() != QDialog::Accepted) return proposal;
     return box.textValue().toStdString();
