@@ -4,12 +4,14 @@
 #include <array>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Drivers/Gamut/CIECAM97.h"
 #include "Drivers/Gamut/COLOR_CONVERSIONS.h"
 #include "Drivers/Gamut/InkPipeline.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/USEGMENT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Print/uprintUtils.h"
@@ -63,8 +65,21 @@ struct ScopedModuleRecords::Colour {
     float printerBlackL = PrinterBlackL;
     float sourceBlackL = SourceBlackL;
     float mappedSourceBlackL = MappedSourceBlackL;
+    // The profile unit's records; a lookup table loaded during the case is dropped.
+    std::string profileFileName = ProfileFileName;
+    bool profileLoaded = ProfileLoaded;
+    const TGamutTransform* gamutTransform = CurrentGamutTransform.get();
+    TPrintCallback printCallback = PrintCallback;
+    TMediaSizePair mediaSizePair = MediaSizePair;
+    int64_t mainWindowHandle = MainWindowHandle;
 
     void Restore() const {
+        ProfileFileName = profileFileName;
+        ProfileLoaded = profileLoaded;
+        if (CurrentGamutTransform.get() != gamutTransform) CurrentGamutTransform.reset();
+        PrintCallback = printCallback;
+        MediaSizePair = mediaSizePair;
+        MainWindowHandle = mainWindowHandle;
         SourceViewing = sourceViewing;
         PaperViewing = paperViewing;
         MonitorViewing = monitorViewing;
