@@ -65,21 +65,15 @@ struct ScopedModuleRecords::Colour {
     float printerBlackL = PrinterBlackL;
     float sourceBlackL = SourceBlackL;
     float mappedSourceBlackL = MappedSourceBlackL;
-    // The profile unit's records; a lookup table loaded during the case is dropped.
     std::string profileFileName = ProfileFileName;
     bool profileLoaded = ProfileLoaded;
-    const TGamutTransform* gamutTransform = CurrentGamutTransform.get();
+    std::unique_ptr<TGamutTransform> gamutTransform =
+        CurrentGamutTransform ? std::make_unique<TGamutTransform>(*CurrentGamutTransform) : nullptr;
     TPrintCallback printCallback = PrintCallback;
     TMediaSizePair mediaSizePair = MediaSizePair;
     int64_t mainWindowHandle = MainWindowHandle;
 
     void Restore() const {
-        ProfileFileName = profileFileName;
-        ProfileLoaded = profileLoaded;
-        if (CurrentGamutTransform.get() != gamutTransform) CurrentGamutTransform.reset();
-        PrintCallback = printCallback;
-        MediaSizePair = mediaSizePair;
-        MainWindowHandle = mainWindowHandle;
         SourceViewing = sourceViewing;
         PaperViewing = paperViewing;
         MonitorViewing = monitorViewing;
@@ -100,6 +94,13 @@ struct ScopedModuleRecords::Colour {
         PrinterBlackL = printerBlackL;
         SourceBlackL = sourceBlackL;
         MappedSourceBlackL = mappedSourceBlackL;
+        ProfileFileName = profileFileName;
+        ProfileLoaded = profileLoaded;
+        CurrentGamutTransform =
+            gamutTransform ? std::make_unique<TGamutTransform>(*gamutTransform) : nullptr;
+        PrintCallback = printCallback;
+        MediaSizePair = mediaSizePair;
+        MainWindowHandle = mainWindowHandle;
     }
 };
 

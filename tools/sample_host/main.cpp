@@ -92,7 +92,7 @@ struct HostOptions {
     int OutputHeight = 1440;
     bool Print = true;
     bool Help = false;
-    // Bare names are looked for in Profiles/ beside this program, where the build puts it.
+    // A bare name is looked for in Profiles/ beside this program, where the build puts it.
     std::string Profile = "ZK350_Sample.icc";
     std::string ImageFile;  // --rip prints it through Plugin_Rip_BMP
     bool Rip = false;
@@ -183,6 +183,11 @@ const std::vector<OptionRow>& OptionTable() {
              }
              return std::string();
          }},
+        {"--profile", "NAME", "the colour profile to load (default ZK350_Sample.icc, made by the build)", 1,
+         [](HostOptions& o, char** v) {
+             o.Profile = v[0];
+             return std::string();
+         }},
         {"--screen-file", "DMX", "a halftone screen file (65596 bytes) for screening method 4", 1,
          [](HostOptions& o, char** v) {
              o.ScreenFile = v[0];
@@ -194,11 +199,6 @@ const std::vector<OptionRow>& OptionTable() {
                  return NumberError("--size", v[0], "a width of 1 to 2147483647 dots");
              if (!ParseNumber(v[1], 1, INT32_MAX, o.OutputHeight))
                  return NumberError("--size", v[1], "a height of 1 to 2147483647 dots");
-             return std::string();
-         }},
-        {"--profile", "NAME", "the colour profile to load (default ZK350_Sample.icc, made by the build)", 1,
-         [](HostOptions& o, char** v) {
-             o.Profile = v[0];
              return std::string();
          }},
         {"--image", "FILE", "an image file (PNG, BMP, JPEG...) for --rip", 1,
@@ -582,7 +582,6 @@ int Run(TPluginObject& plugin, const HostOptions& o) {
         plugin.Set_Plugin_Datatype(10, name);
         plugin.Plugin_Load_Profile();
     }
-
     TPrinterDescription description{};
     plugin.Query_Printer(&description);
     PrintDescription(description);
