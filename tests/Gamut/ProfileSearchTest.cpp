@@ -224,6 +224,50 @@ TEST(ProfileDiagrams, ToneCurvesOfTheSampleProfileAndTheProfileFreedAfterwards) 
     DeleteBitmap(curves);
 }
 
+// A BMP header claiming `w` x `h` pixels of 24 bits, and no pixels.
+std::string BmpHeader(int32_t w, int32_t h) {
+    std::string b(54, '\0');
+    auto put = [&b](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(2, 54, 4), put(10, 54, 4), put(14, 40, 4), put(18, uint32_t(w), 4), put(22, uint32_t(h), 4);
+    put(26, 1, 2), put(28, 24, 2);
+    return b;
+}
+
+TEST(ProfileDiagrams, GamutPlotOrTheNotFoundPicture) {
+    EXPECT_EQ(MakeGamutDiagram(test::TestRoot() + "missing.icc"), nullptr);
+
+    ZkBitmap* plot = MakeGamutDiagram(ZK350_SAMPLE_PROFILE);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->Width, 150);
+    EXPECT_EQ(plot->Height, 150);
+    EXPECT_FALSE(ProfileLoaded) << "the profile is freed afterwards";
+    if (const char* dir = std::getenv("ZK350_GRAB_FOLDER"))
+        BitmapImage(*plot).save(QString(dir) + "/gamut-diagram.png");
+    DeleteBitmap(plot);
+
+    // Without a lookup table: the folder's picture, whatever the case of its name.
+    const std::string folder = test::MakeTempFolder("notfound");
+    WriteFileText(folder + "plain.icc", "[Search Info]\nPRN_Catagory=ZK350\n");
+    EXPECT_EQ(MakeGamutDiagram(folder + "plain.icc"), nullptr);
+    QImage picture(12, 7, QImage::Format_RGB888);
+    picture.fill(qRgb(10, 20, 30));
+    ASSERT_TRUE(picture.save(QString::fromStdString(folder + "notfound.prvbmp"), "BMP"));
+    ZkBitmap* notFound = MakeGamutDiagram(folder + "plain.icc");
+    ASSERT_NE(notFound, nullptr);
+    EXPECT_EQ(notFound->Width, 12);
+    EXPECT_EQ(notFound->Height, 7);
+    EXPECT_EQ(Pixel(notFound, 3, 3), 0x0A141Eu);
+    DeleteBitmap(notFound);
+    // Pictures that are no BMP, or claim a size beyond reason, give none.
+    for (const std::string& bad : {std::string("not a picture"), BmpHeader(100000, 100000)}) {
+        WriteFileText(folder + "notfound.prvbmp", bad);
+        EXPECT_EQ(MakeGamutDiagram(folder + "plain.icc"), nullptr);
+    }
+}
+
 class UserGmaTest : public ::testing::Test {
 protected:
     void SetUp() override { folder = test::MakeTempFolder("usergma"); }
