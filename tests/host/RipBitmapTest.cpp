@@ -111,6 +111,29 @@ TEST_F(RipBitmap, InkCodedBitmapGivesTheStreamOfTheJobExports) {
     ExpectSameStreams(b, 5);
 }
 
+TEST_F(RipBitmap, RgbAndLabBitmapsGiveTheStreamsOfTheJobExports) {
+    constexpr int32_t w = 29, h = 17;
+    std::vector<uint8_t> pixels(size_t(w) * 3 * h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t* p = &pixels[(size_t(y) * w + x) * 3];
+            p[0] = uint8_t(x * 255 / (w - 1));
+            p[1] = uint8_t(y * 255 / (h - 1));
+            p[2] = uint8_t(255 - x * 7);
+        }
+    ZkBitmap b{sizeof(ZkBitmap), w, h, 24, w * 3, pixels.data(), nullptr, 0, nullptr, nullptr};
+    for (int32_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        ExpectSameStreams(b, mode);
+    }
+    // Through the sample profile's tables, with its gamut mapping.
+    const auto profile = Text("ZK350_Sample.icc");
+    ::setenv("ZK350_HOST_FOLDER", ZK350_BINARY_DIR, 1);
+    module.Set_Plugin_Datatype(10, profile.data());
+    ExpectSameStreams(b, 1);
+    ::unsetenv("ZK350_HOST_FOLDER");
+}
+
 TEST_F(RipBitmap, OtherFormatsArePrintedAsTheir32BitPixelsWithModeByteZero) {
     constexpr int32_t w = 16, h = 9;
     const uint32_t palette[4] = {0x00000000, 0x00FF0000, 0x0000FF00, 0x000000FF};
