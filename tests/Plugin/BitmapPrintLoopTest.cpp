@@ -247,7 +247,8 @@ TEST_F(BitmapPrintLoop, EveryBranchOfTheQuestion) {
         EXPECT_EQ(Rip(b.get(), dpi72), c.result) << c.what;
         EXPECT_EQ(questions, c.questions) << c.what;
         EXPECT_EQ(record->Opened, c.opened) << c.what;
-        EXPECT_EQ(record->Closed, c.documentEnded ? 1 : 0) << c.what;
+        // A document with a refused write is ended by dropping it.
+        EXPECT_EQ(record->Closed + record->Aborted, c.documentEnded ? 1 : 0) << c.what;
         for (const MessageRequest& m : boxes->Messages())
             if (m.buttons == MsgButtons::AbortRetry)
                 EXPECT_EQ(m.text, "There was a problem with the current print job.\rDo you wish to continue?");
