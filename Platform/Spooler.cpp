@@ -10,7 +10,9 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,11 +30,59 @@ std::string CupsErrorText(const char* fallback) {
     return text && *text ? std::string(text) : std::string(fallback);
 }
 
-// CUPS's own text for a failed connection, said as what it means.
+// One connection attempt to a server address: 0 when it connects, else the
+// system's error. Waits at most `timeoutMs` for an answer.
+int TryConnect(const http_addr_t& address, int timeoutMs) {
+    const int fd =
+        ::socket(address.addr.sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return errno;
+    int error = 0;
+    if (::connect(fd, &address.addr, static_cast<socklen_t>(httpAddrLength(&address))) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            int n;
+            do n = ::poll(&p, 1, timeoutMs);
+            while (n < 0 && errno == EINTR);
+            socklen_t length = sizeof error;
+            if (n == 0)
+                error = ETIMEDOUT;
+            else if (n < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+                error = errno;
+        }
+    }
+    ::close(fd);
+    return error;
+}
+
+// Why the server cannot be reached. CUPS loses the reason of a failed
+// connect (its text is then "Host is down" or an error number of a later
+// call), so the server's addresses are tried once more here and the first
+// one's error is the reason. A name without an address keeps CUPS's text of
+// the lookup; a server that answers now keeps `cupsText`.
+std::string UnreachableReason(const char* server, const std::string& cupsText) {
+    const std::string port = std::to_string(ippPort());
+    http_addrlist_t* addresses = httpAddrGetList(server, AF_UNSPEC, port.c_str());
+    if (!addresses) return CupsErrorText("the name has no address");
+    int first = 0;
+    for (http_addrlist_t* a = addresses; a; a = a->next) {
+        const int error = TryConnect(a->addr, 2000);
+        if (error == 0) {
+            first = 0;
+            break;
+        }
+        if (first == 0) first = error;
+    }
+    httpAddrFreeList(addresses);
+    return first != 0 ? std::string(std::strerror(first)) : cupsText;
+}
+
+// The text for a call that found no server: which server, and why.
 std::string ServerUnreachableText() {
+    const std::string cupsText = CupsErrorText("no answer");  // before the lookup replaces it
     const char* server = cupsServer();
     return std::string("The print server ") + (server ? server : "") +
-           " cannot be reached: " + CupsErrorText("no answer");
+           " cannot be reached: " + UnreachableReason(server ? server : "", cupsText);
 }
 
 }  // namespace

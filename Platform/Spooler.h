@@ -26,7 +26,7 @@ struct TPrinterEntry {
 std::vector<TPrinterEntry> GetPrinterList();
 
 // Why the last GetPrinterList had no answer: the print server cannot be
-// reached (with CUPS's text); empty when the server answered.
+// reached, and why; empty when the server answered.
 const std::string& PrintServerError();
 
 // The printer at `index` of the list; -1 is the default printer. Throws

@@ -97,6 +97,14 @@ bool ConfirmSpoolContinue() {
 }
 
 bool SendSpoolFile(const std::string& fileName, int32_t queueIndex, TSpoolProgress& progress) {
+    // The file is checked first: a file that cannot be sent is named as the
+    // reason, whatever the state of the print server, and leaves no job behind.
+    TSpoolInput input;
+    std::string error;
+    if (!input.Open(fileName, error)) {
+        ShowMessage("Unable to Print!\n\n" + error);
+        return false;
+    }
     std::string printer;
     try {
         printer = PrinterNameAt(queueIndex);  // -1: the default destination
@@ -106,14 +114,6 @@ bool SendSpoolFile(const std::string& fileName, int32_t queueIndex, TSpoolProgre
     }
     SelectPrinter(printer);
     progress.Begin(printer, BaseName(fileName));
-
-    // The file is checked before a job exists, so a bad file leaves no job behind.
-    TSpoolInput input;
-    std::string error;
-    if (!input.Open(fileName, error)) {
-        ShowMessage("Unable to Print!\n\n" + error);
-        return false;
-    }
     std::unique_ptr<TSpoolSink> sink = CreateSpoolSink();
     if (!sink->Open(printer, kDocumentName, {})) {
         ShowMessage("Unable to Print!\n\n" + sink->ErrorText());

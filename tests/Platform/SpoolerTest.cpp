@@ -1,15 +1,22 @@
 // The spooler's print-file output and printer list (no CUPS server needed).
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cups/cups.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "Platform/Spooler.h"
@@ -118,10 +125,12 @@ TEST(PrinterList, IndexDefaultAndNamesWithoutRegardToCase) {
     EXPECT_EQ(FindPrinterNoCase(""), "");
 }
 
-// Points CUPS at a socket nobody listens on, for the life of the object.
+// Points CUPS at a server nobody answers at (by default a socket path with
+// no socket), for the life of the object.
 class UnreachableServer {
 public:
-    UnreachableServer() : socket_(test::MakeTempFolder("nocups") + "none.sock") {
+    explicit UnreachableServer(std::string server = test::MakeTempFolder("nocups") + "none.sock")
+        : socket_(std::move(server)) {
         cupsSetServer(socket_.c_str());
     }
     ~UnreachableServer() { cupsSetServer(nullptr); }  // back to the environment's
@@ -130,6 +139,66 @@ public:
 private:
     std::string socket_;
 };
+
+// A socket that is bound and never listens, so every connection to its
+// address is refused: a unix socket at a path, or TCP on a port of 127.0.0.1.
+class DeafSocket {
+public:
+    explicit DeafSocket(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        path.copy(a.sun_path, sizeof a.sun_path - 1);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << path;
+    }
+    DeafSocket() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        socklen_t length = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length);
+        port_ = ntohs(a.sin_port);
+    }
+    ~DeafSocket() { ::close(fd_); }
+    DeafSocket(const DeafSocket&) = delete;
+    DeafSocket& operator=(const DeafSocket&) = delete;
+    int Port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
+// CUPS gives no reason of its own for a refused connection ("Bad file
+// descriptor" after the printer list, "Host is down" after a connect): the
+// texts name the system's reason for the server's address.
+TEST(PrinterList, AnUnreachableServerIsNamedWithTheReasonItCannotBeReached) {
+    const std::string folder = test::MakeTempFolder("deafcups");
+    const DeafSocket deafPath(folder + "deaf.sock");
+    const DeafSocket deafPort;
+    struct Case {
+        std::string server, shownAs, reason;
+    } cases[] = {
+        {folder + "none.sock", folder + "none.sock", std::strerror(ENOENT)},
+        {folder + "deaf.sock", folder + "deaf.sock", std::strerror(ECONNREFUSED)},
+        {"127.0.0.1:" + std::to_string(deafPort.Port()), "127.0.0.1", std::strerror(ECONNREFUSED)},
+    };
+    for (const Case& c : cases) {
+        UnreachableServer server(c.server);
+        const std::string says = "The print server " + c.shownAs + " cannot be reached: " + c.reason;
+        EXPECT_TRUE(GetPrinterList().empty()) << c.server;
+        EXPECT_EQ(PrintServerError(), says);
+        try {
+            PrinterNameAt(-1);
+            ADD_FAILURE() << "no failure for " << c.server;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), says);
+        }
+        TCupsSpoolSink sink;
+        EXPECT_FALSE(sink.Open("queue", "Doc", ""));
+        EXPECT_EQ(sink.ErrorText(), says);
+    }
+}
 
 // Without an answer there are no printers, and every text says why: the print
 // server cannot be reached (never "No default printer").

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <cups/cups.h>
+
 #include <sys/stat.h>
 
 #include "Drivers/Print/uprintcontroller.h"
@@ -237,6 +239,26 @@ TEST_F(SpoolFile, FilesThatCannotBeSentAreRefusedBeforeAJobExists) {
         EXPECT_EQ(responder.Messages().back().text, "Unable to Print!\n\n" + c.message);
     }
     EXPECT_EQ(record->Opened, 0);
+}
+
+// With the print server out of reach, a file that cannot be sent is still
+// the reason given: the file is checked before the server is asked.
+TEST(SpoolFileWithoutAServer, TheFileIsNamedBeforeTheServer) {
+    const std::string folder = test::MakeTempFolder("spool-nocups");
+    const std::string socket = folder + "none.sock";
+    cupsSetServer(socket.c_str());
+    ScopedMessageResponder responder([](const MessageRequest&) { return MsgResult::Ok; });
+    TSpoolProgress quiet;
+    EXPECT_FALSE(SendSpoolFile(folder + "missing.prn", -1, quiet));
+    WriteFile(folder + "job.prn", 100);
+    EXPECT_FALSE(SendSpoolFile(folder + "job.prn", -1, quiet));
+    cupsSetServer(nullptr);
+    ASSERT_EQ(responder.Messages().size(), 2u);
+    EXPECT_EQ(responder.Messages()[0].text,
+              "Unable to Print!\n\n" + folder + "missing.prn: No such file or directory");
+    // A file that can be sent meets the server's reason.
+    EXPECT_EQ(responder.Messages()[1].text, "Unable to Print!\n\nThe print server " + socket +
+                                                " cannot be reached: No such file or directory");
 }
 
 TEST_F(SpoolFile, AQueueIndexWithoutAPrinterIsRefused) {

@@ -6,7 +6,9 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,8 +24,10 @@ struct HostRun {
     std::string out, err;
 };
 
-QProcessEnvironment HostEnvironment(const std::string& hostFolder = {}) {
+QProcessEnvironment HostEnvironment(const std::string& hostFolder = {},
+                                    const std::string& cupsServer = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!cupsServer.empty()) env.insert("CUPS_SERVER", QString::fromStdString(cupsServer));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     // The tests' leak rules hold for the child too (libraries that keep their caches).
     env.insert("LSAN_OPTIONS", "suppressions=" ZK350_SOURCE_DIR "/tests/lsan.supp");
@@ -35,9 +39,10 @@ QProcessEnvironment HostEnvironment(const std::string& hostFolder = {}) {
     return env;
 }
 
-HostRun RunHost(const QStringList& args, const std::string& hostFolder = {}) {
+HostRun RunHost(const QStringList& args, const std::string& hostFolder = {},
+                const std::string& cupsServer = {}) {
     QProcess p;
-    p.setProcessEnvironment(HostEnvironment(hostFolder));
+    p.setProcessEnvironment(HostEnvironment(hostFolder, cupsServer));
     p.start(ZK350_BINARY_DIR "/sample_host", args);
     EXPECT_TRUE(p.waitForStarted(10000));
     if (!p.waitForFinished(240000)) p.kill();
@@ -189,6 +194,39 @@ TEST(SampleHost, SpoolReportsAFileThatWasNotSent) {
     const HostRun r = RunHost({"--spool", "/no/such/file.prn"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(Has(r.err, "The print file was not sent")) << r.err;
+}
+
+// With no print server listening, spooling says what is wrong with the
+// print file first, and otherwise why the server cannot be reached.
+TEST(SampleHost, SpoolWithoutAServerNamesTheFileOrTheRealReason) {
+    const std::string folder = MakeTempFolder("spool-nocups");
+    const std::string socket = folder + "none.sock";
+    const std::string file = folder + "job.prn";
+    std::ofstream(file, std::ios::binary) << "print data";
+    const std::string missing = folder + "missing.prn";
+    const std::string noSuchFile = std::strerror(ENOENT);
+    struct Case {
+        QStringList args;
+        std::string says;
+    } cases[] = {
+        {{"--spool", QString::fromStdString(missing)},
+         "Unable to Print!\n\n" + missing + ": " + noSuchFile},
+        {{"--spool", QString::fromStdString(missing), "--queue", "zk350test"},
+         "Cannot read the print file " + missing + ": " + noSuchFile},
+        {{"--spool", QString::fromStdString(file)},
+         "The print server " + socket + " cannot be reached: " + noSuchFile},
+        {{"--spool", QString::fromStdString(file), "--queue", "zk350test"},
+         "The print server " + socket + " cannot be reached: " + noSuchFile},
+    };
+    for (const Case& c : cases) {
+        const HostRun r = RunHost(c.args, {}, socket);
+        const std::string label = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.exitCode, 1) << label;
+        EXPECT_TRUE(Has(r.err, c.says)) << label << "\n" << r.err;
+        EXPECT_FALSE(Has(r.err, std::strerror(EBADF))) << label << "\n" << r.err;
+        if (c.args[1] == QString::fromStdString(missing))
+            EXPECT_FALSE(Has(r.err, "cannot be reached")) << label << "\n" << r.err;
+    }
 }
 
 TEST(SampleHost, ScreenFileForOneJob) {

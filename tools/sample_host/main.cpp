@@ -734,6 +734,13 @@ int Run(TPluginObject& plugin, HostOptions o) {
     plugin.Query_Printer(&description);
     PrintDescription(description);
 
+    // A print file that cannot be read is the reason, before a queue is looked up
+    // (without a queue the module checks the file first itself).
+    if (!o.SpoolFile.empty() && !o.Queue.empty() && ::access(o.SpoolFile.c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "Cannot read the print file %s: %s\nThe print file was not sent\n",
+                     o.SpoolFile.c_str(), std::strerror(errno));
+        return kExitFailed;
+    }
     TPluginSettings block{};
     if (!JobBlock(plugin, o, block)) return kExitFailed;
     PrintSettings(plugin, block, o.Print || !o.SpoolFile.empty());
