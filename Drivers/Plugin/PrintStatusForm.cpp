@@ -434,14 +434,33 @@ void Tprintstatusform::SpeedButton2Click() {
     KeepOnScreen();
 }
 
+TFrameMargins Tprintstatusform::FrameMargins() const {
+    const QRect outer = frameGeometry(), inner = geometry();
+    return {std::max(0, inner.left() - outer.left()), std::max(0, inner.top() - outer.top()),
+            std::max(0, outer.right() - inner.right()),
+            std::max(0, outer.bottom() - inner.bottom())};
+}
+
 void Tprintstatusform::KeepOnScreen() {
     QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!on) return;
     const QRect area = on->availableGeometry();
-    const QSize outer = frameGeometry().size().expandedTo(size());
-    const int x = std::max(area.left(), area.x() + area.width() - outer.width());
-    const int y = std::max(area.top(), area.y() + area.height() - outer.height() - 8);
-    move(x, y);
+    placedFrame_ = FrameMargins();
+    const TScreenPoint at = StatusWindowPlace({area.x(), area.y(), area.width(), area.height()},
+                                              {width(), height()}, placedFrame_, 8);
+    move(at.X, at.Y);
+}
+
+bool Tprintstatusform::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // A window manager adds its frame only after the window is shown: once
+    // the frame's size is known (or changes), the window is placed again so
+    // that the title bar and the status bar stay on the screen.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && isVisible() &&
+        FrameMargins() != placedFrame_)
+        KeepOnScreen();
+    return handled;
 }
 
 void Tprintstatusform::dabortClick() {

@@ -20,6 +20,7 @@ class QVBoxLayout;
 #include <cstdint>
 #include <vector>
 
+#include "Drivers/Plugin/StatusFigures.h"
 #include "Drivers/Plugin/StatusWindow.h"
 
 namespace zk350 {
@@ -133,6 +134,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void FormCreate();
@@ -142,9 +144,12 @@ private:
     QWidget* BuildSeparationPage();
     QWidget* BuildCoveragePage();
     void Connect();
-    // At the right edge of the screen the window is on, above its task bar.
+    // At the right edge of the screen the window is on, above its task bar,
+    // with the whole frame on the screen.
     void KeepOnScreen();
+    TFrameMargins FrameMargins() const;
     QSize fullMinimum_;
+    TFrameMargins placedFrame_;  // the frame the window was last placed with
 };
 
 }  // namespace zk350

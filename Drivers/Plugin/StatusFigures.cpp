@@ -178,6 +178,14 @@ TSize FitPicture(double AspectWidth, double AspectHeight, int BoxWidth, int BoxH
     return {std::max(1, static_cast<int>(std::lround(byHeight))), BoxHeight};
 }
 
+TScreenPoint StatusWindowPlace(const TScreenRect& Area, TSize Client, const TFrameMargins& Frame,
+                               int Gap) {
+    const int outerWidth = Client.Width + Frame.Left + Frame.Right;
+    const int outerHeight = Client.Height + Frame.Top + Frame.Bottom;
+    return {std::max(Area.X, Area.X + Area.Width - outerWidth),
+            std::max(Area.Y, Area.Y + Area.Height - outerHeight - Gap)};
+}
+
 TRgb TextColourOn(TRgb Bar) {
     // Relative luminance of the sRGB colour against the middle of the scale.
     auto linear = [](uint8_t v) {

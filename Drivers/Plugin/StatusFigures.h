@@ -96,6 +96,27 @@ struct TSize {
 };
 TSize FitPicture(double AspectWidth, double AspectHeight, int BoxWidth, int BoxHeight);
 
+// A window's place on the screen. Positions are those of a frame's top-left
+// corner; sizes are client sizes, and the frame adds its margins round them.
+struct TScreenRect {
+    int X, Y, Width, Height;
+};
+struct TFrameMargins {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;  // Top holds the title bar
+    friend bool operator==(const TFrameMargins&, const TFrameMargins&) = default;
+};
+struct TScreenPoint {
+    int X, Y;
+    friend bool operator==(const TScreenPoint&, const TScreenPoint&) = default;
+};
+
+// Where the print status window's frame goes: against the right edge of the
+// screen's free area, Gap above its bottom, the whole frame (title bar and
+// borders round Client) inside the area. In an area too small for it the
+// title bar stays on the screen.
+TScreenPoint StatusWindowPlace(const TScreenRect& Area, TSize Client, const TFrameMargins& Frame,
+                               int Gap);
+
 // Black or white, whichever reads better on a bar of this colour.
 TRgb TextColourOn(TRgb Bar);
 

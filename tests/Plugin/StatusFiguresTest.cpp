@@ -188,5 +188,36 @@ TEST(StatusFigures, PicturesKeepThePrintedProportions) {
     EXPECT_EQ(FitPicture(1, 1, 0, 206), (TSize{0, 0}));
 }
 
+// The frame, title bar included, lies inside the screen's free area, against
+// its right edge and 8 pixels above its bottom, whatever the frame's margins.
+TEST(StatusFigures, TheWholeFrameIsPlacedOnTheScreen) {
+    const TSize client{463, 530};
+    struct Case {
+        const char* says;
+        TScreenRect area;
+        TFrameMargins frame;
+        TScreenPoint at;
+    } cases[] = {
+        {"no frame", {0, 0, 1024, 768}, {}, {561, 230}},
+        {"title bar and borders", {0, 0, 1024, 768}, {1, 20, 1, 1}, {559, 209}},
+        {"tall title bar", {0, 0, 1024, 768}, {0, 48, 0, 0}, {561, 182}},
+        {"thick borders", {0, 0, 1024, 768}, {4, 30, 4, 4}, {553, 196}},
+        {"second screen below a panel", {1920, 30, 1280, 994}, {1, 20, 1, 1}, {2735, 465}},
+        {"area lower than the frame", {0, 0, 1024, 500}, {1, 20, 1, 1}, {559, 0}},
+        {"area narrower than the frame", {100, 0, 400, 768}, {1, 20, 1, 1}, {100, 209}},
+    };
+    for (const Case& c : cases) {
+        const TScreenPoint at = StatusWindowPlace(c.area, client, c.frame, 8);
+        EXPECT_EQ(at, c.at) << c.says;
+        const int right = at.X + c.frame.Left + client.Width + c.frame.Right;
+        const int bottom = at.Y + c.frame.Top + client.Height + c.frame.Bottom;
+        EXPECT_GE(at.X, c.area.X) << c.says;
+        EXPECT_GE(at.Y, c.area.Y) << c.says;  // the title bar stays reachable
+        if (c.area.Width >= right - at.X) EXPECT_EQ(right, c.area.X + c.area.Width) << c.says;
+        if (c.area.Height >= bottom - at.Y + 8)
+            EXPECT_EQ(bottom, c.area.Y + c.area.Height - 8) << c.says;
+    }
+}
+
 }  // namespace
 }  // namespace zk350
