@@ -1,9 +1,9 @@
 // The ini reader and writer. The input is a file text, then edits. Holds:
 // every value read from a file reads the same after the file was rewritten;
 // a value written reads back as written (for texts the writer keeps as they
-// are), and the other values of the file stay as they were read; integers
-// read back as written, and a decimal text reads as its value when it fits
-// 32 bits, else as the default.
+// are), and the other values of the file stay as they were read; no text
+// written adds or removes a key; integers read back as written, and a
+// decimal text reads as its value when it fits 32 bits, else as the default.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -39,6 +39,8 @@ bool PlainKey(const std::string& k) {
 bool PlainSection(const std::string& s) {
     return PlainValue(s) && s.find(']') == std::string::npos;
 }
+
+const std::string kAnyValue = "\x01any value";
 
 using Snapshot = std::map<std::pair<std::string, std::string>, std::string>;
 
@@ -140,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!PlainKey(e.key) || !PlainSection(e.section)) continue;
             if (e.integer)
                 ini.WriteInteger(e.section, e.key, e.number);
-            else if (PlainValue(e.value))
+            else
                 ini.WriteString(e.section, e.key, e.value);
         }
         ini.WriteString("fuzz marker", "written",
@@ -157,19 +159,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.integer) {
             expected[where] = std::to_string(e.number);
             numbers[where] = e.number;
-        } else if (PlainValue(e.value)) {
-            expected[where] = e.value;
+        } else {
+            // Line breaks and blanks about a value are the writer's to change,
+            // but the value stays in its key.
+            expected[where] = PlainValue(e.value) ? e.value : kAnyValue;
             numbers.erase(where);
         }
     }
 
     const TBigIniFile again(path);
     const Snapshot after = Read(again);
+    // No value adds or removes a section or key.
+    Snapshot keys = expected;
+    keys[{"fuzz marker", "written"}];
+    FUZZ_CHECK(keys.size() == after.size(), "the rewrite has " + std::to_string(after.size()) +
+                                                " keys where " + std::to_string(keys.size()) +
+                                                " were expected");
     for (const auto& [where, value] : expected) {
         if (where.first == "fuzz marker" && where.second == "written") continue;
         const auto it = after.find(where);
         FUZZ_CHECK(it != after.end(),
                    "[" + Show(where.first) + "] " + Show(where.second) + " lost in the rewrite");
+        if (value == kAnyValue) continue;
         const std::string what = "[" + Show(where.first) + "] " + Show(where.second) + " was " +
                                  Show(value) + ", reads " + Show(it->second);
         if (value.find('\r') != std::string::npos)
