@@ -4,50 +4,22 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
+#include <string>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "support/TestEnvironment.h"
 
 namespace zk350::fuzz {
-namespace {
-
-std::string g_root;
-
-void MakeFolder(const std::string& path) {
-    std::filesystem::create_directories(path);
-    ::chmod(path.c_str(), 0700);
-}
-
-}  // namespace
 
 void SetUpEnvironment() {
-    if (!g_root.empty()) return;
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zk350-fuzz.XXXXXX";
-    if (!::mkdtemp(tmpl.data())) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    g_root = tmpl + "/";
-    for (const char* sub : {"home", "config", "cache", "runtime", "tmp", "host", "work"})
-        MakeFolder(g_root + sub);
-    setenv("HOME", (g_root + "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (g_root + "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (g_root + "cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (g_root + "runtime").c_str(), 1);
-    setenv("TMPDIR", (g_root + "tmp").c_str(), 1);
-    setenv("ZK350_HOST_FOLDER", (g_root + "host/").c_str(), 1);
+    static bool done = false;
+    if (done) return;
+    done = true;
+    test::IsolateEnvironment();
+    const std::string host = test::MakeTempFolder("host");
+    setenv("ZK350_HOST_FOLDER", host.c_str(), 1);
     // No print job of a harness may reach a real scheduler.
-    setenv("CUPS_SERVER", (g_root + "no-cupsd.sock").c_str(), 1);
+    setenv("CUPS_SERVER", (test::TestRoot() + "no-cupsd.sock").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(g_root, ec);
-    });
     static int argc = 1;
     static char name[] = "zk350-fuzz";
     static char* argv[] = {name, nullptr};
@@ -55,26 +27,13 @@ void SetUpEnvironment() {
     (void)app;
 }
 
-const std::string& Root() { return g_root; }
-
-std::string FreshFolder(const std::string& name) {
-    const std::string path = g_root + "work/" + name + "/";
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-    MakeFolder(path);
-    return path;
-}
+std::string FreshFolder(const std::string& name) { return test::MakeTempFolder(name); }
 
 void WriteFile(const std::string& path, const void* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out) throw std::runtime_error("cannot write " + path);
+    test::WriteFileText(path, std::string(static_cast<const char*>(data), size));
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+std::vector<uint8_t> ReadFile(const std::string& path) { return test::ReadFileBytes(path); }
 
 void Fail(const char* file, int line, const std::string& what) {
     std::fprintf(stderr, "\n%s:%d: property failed: %s\n", file, line, what.c_str());

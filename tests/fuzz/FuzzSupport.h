@@ -11,12 +11,11 @@
 
 namespace zk350::fuzz {
 
-// Once per process: HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR,
-// TMPDIR and ZK350_HOST_FOLDER point at fresh private folders below one
-// temporary root (removed at exit), CUPS_SERVER at a socket nobody serves,
-// the offscreen Qt platform, and a QApplication.
+// Once per process: the tests' private folders (HOME, XDG_CONFIG_HOME,
+// XDG_CACHE_HOME, XDG_RUNTIME_DIR, TMPDIR) and a host folder below one
+// temporary root, CUPS_SERVER at a socket nobody serves, the offscreen Qt
+// platform, and a QApplication.
 void SetUpEnvironment();
-const std::string& Root();  // with a trailing '/'
 
 // A new empty folder below the root (with a trailing '/').
 std::string FreshFolder(const std::string& name);

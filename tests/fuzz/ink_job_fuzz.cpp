@@ -11,8 +11,8 @@
 
 #include "Drivers/Print/uprintcontroller.h"
 #include "FuzzSupport.h"
-#include "Platform/ShortString.h"
 #include "host/JobStreamReader.h"
+#include "host/ModelJobBlock.h"
 #include "zk350/plugin.h"
 
 using namespace zk350;
@@ -51,18 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     job.Image = [&](int x, int y) { return pixels[static_cast<size_t>(y) * job.SourceWidth + x]; };
 
     TPluginSettings block = initial;
-    block.InkSet = job.InkSet;
-    block.DotStyle = job.DotStyle;
-    block.DitherType = job.DitherType;
-    block.NoiseAmount = 0;
-    for (double& a : block.ScreenAngles) a = 0;
-    block.XDpi = block.YDpi = 720;
-    block.Passes = 1;
-    block.Unidirectional = 1;
-    block.CutSheet = 0;
-    block.Gcr = TGcrSettings{1.0, 0.5, 1.0, 0.0, 1020, 1};
-    block.QueueIndex = -1;
-    WriteShortString(block.OutputFile, printFile);
+    SetModelJobSettings(block, job, printFile);
     Set_Plugin_Data(&block, sizeof block);
     std::filesystem::remove(printFile);
 
