@@ -150,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (how & 1) blockSize = in.Range(-4, static_cast<int>(kBlock) + 8);
     const bool nameKept = how & 2;
     const bool fileKept = how & 4;
+    const bool printable = how & 8;
     std::vector<uint8_t> bytes = in.Bytes(blockSize > 0 ? static_cast<size_t>(blockSize) : 0);
     bytes.resize(blockSize > 0 ? static_cast<size_t>(blockSize) : 0, 0);
     // Mostly blocks that carry our name and print to the harness's file.
@@ -158,6 +159,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (nameKept && bytes.size() >= 18) std::memcpy(bytes.data() + 4, m + 4, 14);
     if (fileKept && bytes.size() >= offsetof(TPluginSettings, OutputFile) + 256)
         std::memcpy(bytes.data() + offsetof(TPluginSettings, OutputFile), initial.OutputFile, 256);
+    if (printable && bytes.size() == kBlock) {
+        // Printer settings a job can run with; the rest of the block as it came.
+        TPluginSettings s;
+        std::memcpy(&s, bytes.data(), kBlock);
+        s.InkSet = static_cast<int32_t>(static_cast<uint32_t>(s.InkSet) % 6);
+        s.DotStyle = static_cast<int32_t>(static_cast<uint32_t>(s.DotStyle) % 6);
+        s.DitherType = static_cast<int32_t>(static_cast<uint32_t>(s.DitherType) % 6);
+        s.XDpi = s.XDpi & 1 ? 720 : 360;
+        s.YDpi = s.YDpi & 1 ? 720 : 360;
+        s.Passes = static_cast<int32_t>(static_cast<uint32_t>(s.Passes) % 3);
+        std::memcpy(bytes.data(), &s, kBlock);
+    }
     if (!fuzz::CheckOn("gcr-range") &&
         bytes.size() >= offsetof(TPluginSettings, Gcr) + sizeof(TGcrSettings)) {
         TGcrSettings g;
