@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -90,6 +91,28 @@ std::string ReadWholeFile(const std::string& path, bool& exists) {
 }
 
 }  // namespace
+
+std::optional<int32_t> ParseIniInteger(std::string_view text) {
+    // Hexadecimal: up to 32 bits, taken as their pattern (so "$FFFFFFFF" is -1).
+    const bool hex0x = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const bool hexDollar = text.size() > 1 && text[0] == '$';
+    if (hex0x || hexDollar) {
+        const std::string_view digits = text.substr(hex0x ? 2 : 1);
+        uint32_t v = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
+        if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+        return static_cast<int32_t>(v);
+    }
+    // Decimal: one optional sign, digits only, within the 32-bit range.
+    if (!text.empty() && text[0] == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || text[0] == '+' || text[0] == '-') return std::nullopt;
+    }
+    int32_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, 10);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
 
 TBigIniFile::TBigIniFile(std::string fileName) : fileName_(std::move(fileName)) {
     bool exists = false;
@@ -209,19 +232,7 @@ void TBigIniFile::WriteString(const std::string& section, const std::string& key
 
 int32_t TBigIniFile::ReadInteger(const std::string& section, const std::string& key,
                                  int32_t defaultValue) const {
-    const std::string v = ReadString(section, key, {});
-    if (v.empty()) return defaultValue;
-    const QString q = QString::fromStdString(v);
-    bool ok = false;
-    qlonglong n = 0;
-    if (q.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        n = q.mid(2).toLongLong(&ok, 16);
-    else if (q.startsWith(QLatin1Char('$')))
-        n = q.mid(1).toLongLong(&ok, 16);
-    else
-        n = q.toLongLong(&ok, 10);
-    if (!ok || n < INT32_MIN || n > UINT32_MAX) return defaultValue;
-    return static_cast<int32_t>(static_cast<uint32_t>(n & 0xFFFFFFFFll));
+    return ParseIniInteger(ReadString(section, key, {})).value_or(defaultValue);
 }
 
 void TBigIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {
@@ -287,11 +298,16 @@ void TBigIniFile::DeleteKey(const std::string& section, const std::string& key) 
 }
 
 std::string TBigIniFile::Text() const {
+    // A line that ends in CR keeps it only when a CR LF follows: a bare LF
+    // would make that CR part of the line end when the file is read again.
+    auto line = [&](const std::string& raw) {
+        return raw + (!raw.empty() && raw.back() == '\r' ? std::string("\r\n") : eol_);
+    };
     std::string out;
-    for (const Line& l : preamble_) out += l.raw + eol_;
+    for (const Line& l : preamble_) out += line(l.raw);
     for (const Section& s : sections_) {
         out += "[" + s.name + "]" + eol_;
-        for (const Line& l : s.lines) out += l.raw + eol_;
+        for (const Line& l : s.lines) out += line(l.raw);
     }
     return out;
 }

@@ -8,7 +8,9 @@
 // half a file). The private-profile calls read or update a single value.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,7 +36,7 @@ public:
                            const std::string& defaultValue) const;
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
 
-    // Decimal, or hexadecimal after "0x" / "$"; anything else gives the default.
+    // ParseIniInteger of the value; anything it refuses gives the default.
     int32_t ReadInteger(const std::string& section, const std::string& key,
                         int32_t defaultValue) const;
     void WriteInteger(const std::string& section, const std::string& key, int32_t value);
@@ -77,6 +79,11 @@ private:
     std::string eol_ = "\r\n";
     bool modified_ = false;
 };
+
+// An integer as ini files hold it: decimal with one optional sign, within
+// the 32-bit range; or hexadecimal after "0x" / "$", up to 32 bits taken as
+// their pattern. Nothing else, not even surrounding spaces.
+std::optional<int32_t> ParseIniInteger(std::string_view text);
 
 // A file name without a folder part lies in WindowsFolder().
 std::string PrivateProfilePath(const std::string& file);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,14 +35,31 @@ std::string EnsurePrivateFolder(const std::string& path) {
     std::string folder = WithTrailingSlash(path);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    // Open the last component itself: a trailing '/' or a plain path would
+    // follow a symbolic link there and check (and chmod) its target.
+    std::string name = folder;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ELOOP || err == ENOTDIR)
+            throw std::runtime_error("Not a private folder: " + folder);
+        throw std::runtime_error("Cannot create folder " + folder + ": " + std::strerror(err));
+    }
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0)
-        throw std::runtime_error("Cannot create folder " + folder + ": " + std::strerror(errno));
-    if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode))
-        throw std::runtime_error("Not a private folder: " + folder);
-    if (st.st_uid != ::geteuid())
-        throw std::runtime_error("Folder belongs to another user: " + folder);
-    if ((st.st_mode & 077) != 0) ::chmod(folder.c_str(), 0700);
+    const bool statted = ::fstat(fd, &st) == 0;
+    const int statErr = errno;
+    std::string refusal;
+    if (!statted)
+        refusal = "Cannot read folder " + folder + ": " + std::strerror(statErr);
+    else if (!S_ISDIR(st.st_mode))
+        refusal = "Not a private folder: " + folder;
+    else if (st.st_uid != ::geteuid())
+        refusal = "Folder belongs to another user: " + folder;
+    else if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)
+        refusal = "Cannot make folder " + folder + " private: " + std::strerror(errno);
+    ::close(fd);
+    if (!refusal.empty()) throw std::runtime_error(refusal);
     return folder;
 }
 
@@ -57,7 +75,12 @@ std::string WindowsFolder() {
     return EnsurePrivateFolder(WithTrailingSlash(config) + "Vestrel");
 }
 
-std::string TempFolder() { return WithTrailingSlash(QDir::tempPath().toStdString()); }
+std::string TempFolder() {
+    // Never the shared folder itself, where another user could plant a link
+    // under a file's fixed name; the per-user folder below it is checked.
+    return EnsurePrivateFolder(WithTrailingSlash(QDir::tempPath().toStdString()) + "Vestrel-" +
+                               std::to_string(::geteuid()));
+}
 
 bool HasFolderPart(std::string_view path) {
     return path.find('/') != std::string_view::npos || path.find('\\') != std::string_view::npos;

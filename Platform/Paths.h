@@ -14,11 +14,14 @@ std::string HostFolder();
 // $XDG_CONFIG_HOME/Vestrel/ (made with mode 0700 when missing).
 std::string WindowsFolder();
 
-// The system's temporary folder.
+// The user's private temporary folder: "Vestrel-<uid>/" in the system's
+// temporary folder, made private like EnsurePrivateFolder. Throws when it
+// cannot be made or is refused.
 std::string TempFolder();
 
-// A private per-user folder below `parent` (made 0700; refused when it is a
-// symbolic link, owned by someone else, or writable by others).
+// The folder `path`, made (with its parents) when missing and set to mode
+// 0700 when others may use it. Throws when the last component is a symbolic
+// link or not a folder, or when it belongs to another user.
 std::string EnsurePrivateFolder(const std::string& path);
 
 // True when the path names a folder part ('/' or '\\' anywhere).

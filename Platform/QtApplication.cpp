@@ -1,5 +1,6 @@
 #include "Platform/QtApplication.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 
@@ -24,6 +25,14 @@ void EnsureQtApplication() {
 bool IsHeadless() {
     const QString name = QGuiApplication::platformName();
     return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
+
+void ShowHeldDownWhenChecked(QAbstractButton* button) {
+    const QString kind = button->inherits("QToolButton") ? "QToolButton" : "QPushButton";
+    button->setStyleSheet(kind +
+                          ":checked { background: palette(highlight); color: "
+                          "palette(highlighted-text); border: 2px inset palette(dark); "
+                          "font-weight: bold; padding: 2px 6px; }");
 }
 
 }  // namespace zk350

@@ -1,5 +1,7 @@
 #pragma once
 
+class QAbstractButton;
+
 namespace zk350 {
 
 // Makes a QApplication on the calling thread when the host has none. With no
@@ -9,5 +11,8 @@ void EnsureQtApplication();
 
 // True when windows cannot be seen by anyone (the offscreen or minimal platform).
 bool IsHeadless();
+
+// Makes a toggle button read as held down, in every style, while it is checked.
+void ShowHeldDownWhenChecked(QAbstractButton* button);
 
 }  // namespace zk350

@@ -1,6 +1,8 @@
 #pragma once
 // Length-prefixed strings as the boundary records keep them: a length byte,
 // then the characters. A length byte beyond the field's room is clamped.
+// Writing clears the field's rest, so equal texts give equal bytes; reading
+// leaves a foreign field's bytes as they are.
 
 #include <algorithm>
 #include <cstddef>
@@ -21,6 +23,7 @@ inline void WriteShortString(uint8_t* field, size_t capacity, std::string_view t
     const size_t n = std::min({text.size(), capacity, size_t{255}});
     field[0] = static_cast<uint8_t>(n);
     if (n) std::memcpy(field + 1, text.data(), n);
+    std::memset(field + 1 + n, 0, std::min(capacity, size_t{255}) - n);
 }
 
 template <size_t N>

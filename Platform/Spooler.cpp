@@ -70,11 +70,15 @@ std::string SelectedPrinterName() {
 }
 
 ScopedPrinterList::ScopedPrinterList(std::vector<TPrinterEntry> printers)
-    : printers_(std::move(printers)), previous_(g_printerList) {
+    : printers_(std::move(printers)), previous_(g_printerList), previousSelection_(g_selectedPrinter) {
     g_printerList = this;
+    g_selectedPrinter.clear();  // a selection names a printer of the list it was made in
 }
 
-ScopedPrinterList::~ScopedPrinterList() { g_printerList = previous_; }
+ScopedPrinterList::~ScopedPrinterList() {
+    g_printerList = previous_;
+    g_selectedPrinter = previousSelection_;
+}
 
 // ---------------------------------------------------------------------------
 // CUPS sink

@@ -38,7 +38,9 @@ std::string FindPrinterNoCase(const std::string& name);
 void SelectPrinter(const std::string& name);
 std::string SelectedPrinterName();
 
-// While alive, GetPrinterList answers with this list instead of asking CUPS.
+// While alive, GetPrinterList answers with this list instead of asking CUPS,
+// and the selection starts empty; the previous list and selection come back
+// when it ends.
 class ScopedPrinterList {
 public:
     explicit ScopedPrinterList(std::vector<TPrinterEntry> printers);
@@ -49,6 +51,7 @@ public:
 private:
     std::vector<TPrinterEntry> printers_;
     ScopedPrinterList* previous_;
+    std::string previousSelection_;
     friend std::vector<TPrinterEntry> GetPrinterList();
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace zk350 {
@@ -313,9 +314,23 @@ void SetMonitorColorSpace(const TTriple& Red, const TTriple& Green, const TTripl
     m.Gamma = {UsableGamma(Gammas[0]), UsableGamma(Gammas[1]), UsableGamma(Gammas[2])};
     m.CamWhite = White;
     m.FlareWhite = FlareWhite;
-    m.LA = LA;
-    m.Flare = Flare;
-    InitViewingConditions(MonitorViewing, 3, White, 0.2, LA, 0, Flare, FlareWhite);
+    // An adapting luminance of 0 or below, or a negative flare, turns the
+    // whole display model black: the display defaults stand in, and one line
+    // says which values were replaced.
+    const bool usableLA = std::isfinite(LA) && LA > 0;
+    const bool usableFlare = std::isfinite(Flare) && Flare >= 0;
+    m.LA = usableLA ? LA : kDefaultAdaptingLuminance;
+    m.Flare = usableFlare ? Flare : kDefaultFlare;
+    if (!usableLA || !usableFlare) {
+        char replaced[2][64] = {};
+        if (!usableLA)
+            std::snprintf(replaced[0], sizeof replaced[0], " adapting luminance %g (now %g)", LA,
+                          m.LA);
+        if (!usableFlare)
+            std::snprintf(replaced[1], sizeof replaced[1], " flare %g (now %g)", Flare, m.Flare);
+        std::fprintf(stderr, "Display description: unusable%s%s\n", replaced[0], replaced[1]);
+    }
+    InitViewingConditions(MonitorViewing, 3, White, 0.2, m.LA, 0, m.Flare, FlareWhite);
 }
 
 void InitColorConversions() {

@@ -39,6 +39,9 @@ extern bool OutOfGamut;          // set when a colour had to be clipped; callers
 inline constexpr TTriple kDefaultPaperWhite = {0.968, 1.0, 0.8867};
 // The gamma a display channel without a usable gamma gets.
 inline constexpr double kDefaultGamma = 2.2;
+// The adapting luminance and flare a display without usable values gets.
+inline constexpr double kDefaultAdaptingLuminance = 80;
+inline constexpr double kDefaultFlare = 0.01;
 
 TMatrix3 InvertMatrix3(const TMatrix3& m);
 TTriple MatrixTimesVector3(const TMatrix3& m, const TTriple& v);

@@ -1,5 +1,8 @@
 #include "Drivers/Gamut/FolderSettings.h"
 
+#include <algorithm>
+#include <cctype>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -30,6 +33,18 @@ std::string StoredOr(const char* name, std::string (*factory)()) {
     return WithTrailingSlash(value);
 }
 
+// A typed folder as this platform names it: '\\' separates folders too, and a
+// relative folder lies below the host folder (never the working folder).
+// Forms that name no folder here (a drive letter, a network share) give "".
+std::string AbsoluteFolder(std::string folder) {
+    const bool share = folder.size() >= 2 && folder[0] == '\\' && folder[1] == '\\';
+    const bool drive = folder.size() >= 2 && folder[1] == ':' &&
+                       std::isalpha(static_cast<unsigned char>(folder[0]));
+    if (share || drive) return {};
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    return folder.front() == '/' ? folder : HostFolder() + folder;
+}
+
 }  // namespace
 
 std::string ReadPathSetting(const std::string& name) {
@@ -38,7 +53,8 @@ std::string ReadPathSetting(const std::string& name) {
 }
 
 void WritePathSetting(const std::string& name, const std::string& folder) {
-    std::string value = folder;
+    // The empty text, and a form that names no folder here, store "".
+    std::string value = folder.empty() ? folder : AbsoluteFolder(folder);
     if (!value.empty()) {
         value = WithTrailingSlash(value);
         if (!FolderExists(value)) {
@@ -60,8 +76,13 @@ std::string DefaultCacheDir() { return HostSubfolderOrHost("Cache"); }
 std::string DefaultRipDir() { return HostSubfolderOrHost("Ripped"); }
 
 std::string DefaultTempDir() {
-    const std::string temp = TempFolder();
-    return FolderExists(temp) ? WithTrailingSlash(temp) : HostFolder();
+    try {
+        const std::string temp = TempFolder();
+        if (FolderExists(temp)) return temp;
+    } catch (const std::exception&) {
+        // Refused or not makeable: the host folder, as for a missing one.
+    }
+    return HostFolder();
 }
 
 // The cutting program's own spool folder exists on Windows installations

@@ -13,6 +13,8 @@ inline constexpr const char* kFolderSettingsKey = "\\software\\Vestrel";
 std::string ReadPathSetting(const std::string& name);
 // Stores `folder` with a trailing separator, making it (and its parents)
 // when missing; a folder that cannot be made is stored as the empty text.
+// '\\' separates folders too; a relative folder lies below the host folder;
+// a drive letter or network share names no folder here and stores "".
 // The empty text is stored as it is.
 void WritePathSetting(const std::string& name, const std::string& folder);
 

@@ -1,4 +1,7 @@
 #pragma once
+// The mapping routines of the unit UGMA_TOOLS_FRONTEND (whose GMA parameter
+// set is UGMA_TOOLS_FRONTEND.h).
+//
 // Gamut mapping: moves a colour (lightness J, chroma coordinates a, b) from
 // the source appearance into the printer's gamut, steered by CurrentGMA.
 // Stage one adjusts lightness and chroma (when LCMapEnabled); stage two

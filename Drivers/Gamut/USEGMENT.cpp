@@ -31,35 +31,24 @@ void StorePoint(TGamutCell& c, const TVec3& p) {
     c.L = static_cast<float>(p.L);
 }
 
-TVec3 Add(const TVec3& u, const TVec3& v) { return {u.a + v.a, u.b + v.b, u.L + v.L}; }
-TVec3 Sub(const TVec3& u, const TVec3& v) { return {u.a - v.a, u.b - v.b, u.L - v.L}; }
-TVec3 Scale(const TVec3& u, double t) { return {u.a * t, u.b * t, u.L * t}; }
-
 // The smoothing passes work in single precision.
-struct Vec3f {
-    float a, b, L;
-};
+using Vec3f = TVec3Of<float>;
 Vec3f PointOfF(const TGamutCell& c) { return {c.A, c.B, c.L}; }
-Vec3f SubF(const Vec3f& u, const Vec3f& v) { return {u.a - v.a, u.b - v.b, u.L - v.L}; }
-Vec3f CrossF(const Vec3f& u, const Vec3f& v) {
-    return {u.b * v.L - u.L * v.b, u.L * v.a - u.a * v.L, u.a * v.b - u.b * v.a};
-}
-float DotF(const Vec3f& u, const Vec3f& v) { return u.a * v.a + u.b * v.b + u.L * v.L; }
 TVec3 ToDouble(const Vec3f& v) { return {v.a, v.b, v.L}; }
 
 // New point of a smoothing pass: where the line previous -> next meets the
 // plane through `origin` with normal n; the midpoint when it runs parallel.
 void StoreOnPlane(TGamutCell& c, const Vec3f& n, const Vec3f& origin, const Vec3f& previous,
                   const Vec3f& next) {
-    const Vec3f d = SubF(next, previous);
-    const float den = DotF(n, d);
+    const Vec3f d = Sub(next, previous);
+    const float den = Dot(n, d);
     if (den == 0.0f) {
         c.A = (previous.a + next.a) * 0.5f;
         c.B = (previous.b + next.b) * 0.5f;
         c.L = (previous.L + next.L) * 0.5f;
         return;
     }
-    const float t = DotF(n, SubF(origin, previous)) / den;
+    const float t = Dot(n, Sub(origin, previous)) / den;
     c.A = previous.a + t * d.a;
     c.B = previous.b + t * d.b;
     c.L = previous.L + t * d.L;
@@ -140,11 +129,6 @@ void FreeGamutGrids() {
     FreeGamutCells(MappedSourceGamut);
 }
 
-TVec3 CrossProduct3(const TVec3& u, const TVec3& v) {
-    return {u.b * v.L - u.L * v.b, u.L * v.a - u.a * v.L, u.a * v.b - u.b * v.a};
-}
-
-double DotProduct3(const TVec3& u, const TVec3& v) { return u.a * v.a + u.b * v.b + u.L * v.L; }
 
 TSpherical LabToSpherical(double L, double a, double b) {
     const double c = std::sqrt(a * a + b * b);
@@ -384,7 +368,7 @@ bool SmoothHueRow(int elevationIndex, TGamutGrid& grid, float threshold) {
             ca = static_cast<float>(d.A);
             cb = static_cast<float>(d.B);
         }
-        const Vec3f n = CrossF({0, 0, -100}, {ca, cb, 0});
+        const Vec3f n = Cross(Vec3f{0, 0, -100}, Vec3f{ca, cb, 0});
         StoreOnPlane(cell, n, {0, 0, 0}, previous, next);
         ClampCellToSegment(i, j, grid);
         moved = true;
@@ -410,7 +394,7 @@ bool SmoothElevationColumn(int hueIndex, TGamutGrid& grid, float threshold) {
             ToDouble(previous), ToDouble(PointOfF(cell)), ToDouble(next), ToDouble(side)));
         if (!(angle < threshold)) continue;
         const Vec3f dc{cell.A, cell.B, cell.L - 50.0f};
-        StoreOnPlane(cell, CrossF(dc, side), {0, 0, 50}, previous, next);
+        StoreOnPlane(cell, Cross(dc, side), {0, 0, 50}, previous, next);
         ClampCellToSegment(i, j, grid);
         moved = true;
     }

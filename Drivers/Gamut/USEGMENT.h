@@ -90,11 +90,37 @@ extern float MappedSourceBlackL;
 void InitGamutGrids();
 void FreeGamutGrids();
 
-struct TVec3 {
-    double a, b, L;
+// A point or direction in (a, b, L); the smoothing passes use the float
+// form, everything else the double one.
+template <class T>
+struct TVec3Of {
+    T a, b, L;
 };
-TVec3 CrossProduct3(const TVec3& u, const TVec3& v);
-double DotProduct3(const TVec3& u, const TVec3& v);
+using TVec3 = TVec3Of<double>;
+
+template <class T>
+TVec3Of<T> Add(const TVec3Of<T>& u, const TVec3Of<T>& v) {
+    return {u.a + v.a, u.b + v.b, u.L + v.L};
+}
+template <class T>
+TVec3Of<T> Sub(const TVec3Of<T>& u, const TVec3Of<T>& v) {
+    return {u.a - v.a, u.b - v.b, u.L - v.L};
+}
+template <class T>
+TVec3Of<T> Scale(const TVec3Of<T>& u, T t) {
+    return {u.a * t, u.b * t, u.L * t};
+}
+template <class T>
+TVec3Of<T> Cross(const TVec3Of<T>& u, const TVec3Of<T>& v) {
+    return {u.b * v.L - u.L * v.b, u.L * v.a - u.a * v.L, u.a * v.b - u.b * v.a};
+}
+template <class T>
+T Dot(const TVec3Of<T>& u, const TVec3Of<T>& v) {
+    return u.a * v.a + u.b * v.b + u.L * v.L;
+}
+
+inline TVec3 CrossProduct3(const TVec3& u, const TVec3& v) { return Cross(u, v); }
+inline double DotProduct3(const TVec3& u, const TVec3& v) { return Dot(u, v); }
 
 struct TSpherical {
     double Hue;        // atan2(b, a), in [-pi, pi]

@@ -1,5 +1,6 @@
 #pragma once
-// The black-generation record: working record, presets and curve.
+// The black-generation record: working record, presets and curve. `ResetGcr`,
+// which the unit ULUT declares, lives here beside the record it resets.
 
 #include "zk350/plugin.h"
 

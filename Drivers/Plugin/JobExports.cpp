@@ -103,6 +103,45 @@ uint8_t PrintOutputRow(int32_t row) {
     return result;
 }
 
+// The window of a running job processes events, and so can the host's own
+// timers and windows then: a job export called from there would change the
+// job under the running one (and free what it uses). Such a call is refused.
+bool g_jobExportRunning = false;
+
+bool RefusedReentry(const char* exportName) {
+    if (!g_jobExportRunning) return false;
+    ShowMessage(std::string(exportName) +
+                    " was called while another print-job call was still running; the call is "
+                    "refused.",
+                "Quarnel_ZK350", MsgButtons::Ok, MsgIcon::Error);
+    return true;
+}
+
+struct TJobExportScope {
+    TJobExportScope() { g_jobExportRunning = true; }
+    ~TJobExportScope() { g_jobExportRunning = false; }
+    TJobExportScope(const TJobExportScope&) = delete;
+    TJobExportScope& operator=(const TJobExportScope&) = delete;
+};
+
+template <class R, class F>
+R JobGuarded(const char* exportName, R failure, F&& body) noexcept {
+    return Guarded(exportName, failure, [&]() -> R {
+        if (RefusedReentry(exportName)) return failure;
+        TJobExportScope scope;
+        return body();
+    });
+}
+
+template <class F>
+void JobGuarded(const char* exportName, F&& body) noexcept {
+    Guarded(exportName, [&] {
+        if (RefusedReentry(exportName)) return;
+        TJobExportScope scope;
+        body();
+    });
+}
+
 }  // namespace
 
 bool PrintEngineErrorFlag() { return PrintEngine && PrintEngine->ErrorFlag; }
@@ -136,7 +175,7 @@ extern "C" {
 
 uint8_t Prepare_PrintJob(int32_t SourceWidth, int32_t SourceHeight, int32_t OutputWidth,
                          int32_t OutputHeight, int32_t InputMode, const uint8_t* JobName) {
-    return Guarded("Prepare_PrintJob", uint8_t{1}, [&]() -> uint8_t {
+    return JobGuarded("Prepare_PrintJob", uint8_t{1}, [&]() -> uint8_t {
         uint8_t result = 1;
         try {
             BuildJobSettings();
@@ -173,7 +212,7 @@ uint8_t Prepare_PrintJob(int32_t SourceWidth, int32_t SourceHeight, int32_t Outp
 }
 
 void Finalize_PrintJob(void) {
-    Guarded("Finalize_PrintJob", [] {
+    JobGuarded("Finalize_PrintJob", [] {
         try {
             CloseStatusWindow();
         } catch (...) {
@@ -186,16 +225,12 @@ void Finalize_PrintJob(void) {
             FreeRowBuffers();
         } catch (...) {
         }
-        try {
-            PrintEngine.reset();
-        } catch (...) {
-            PrintEngine.release();
-        }
+        PrintEngine.reset();
     });
 }
 
 uint8_t Plugin_OpenPrinter(void) {
-    return Guarded("Plugin_OpenPrinter", uint8_t{1}, []() -> uint8_t {
+    return JobGuarded("Plugin_OpenPrinter", uint8_t{1}, []() -> uint8_t {
         if (!PrintEngine) return 1;
         if (PrintEngine->OpenPrinter(JobSettings.QueueIndex, ReadShortString(JobSettings.JobName),
                                      ReadShortString(JobSettings.OutputFile))) {
@@ -211,7 +246,7 @@ uint8_t Plugin_OpenPrinter(void) {
 }
 
 uint8_t Plugin_StartDoc(const uint8_t* DocumentName) {
-    return Guarded("Plugin_StartDoc", uint8_t{1}, [&]() -> uint8_t {
+    return JobGuarded("Plugin_StartDoc", uint8_t{1}, [&]() -> uint8_t {
         if (!PrintEngine) return 1;
         WriteShortString(JobSettings.JobName, ShortStringArg(DocumentName));
         SetStage(StageHeader);
@@ -222,7 +257,7 @@ uint8_t Plugin_StartDoc(const uint8_t* DocumentName) {
 }
 
 int32_t Plugin_StartPage(int32_t PageNumber) {
-    return Guarded("Plugin_StartPage", int32_t{1}, [&]() -> int32_t {
+    return JobGuarded("Plugin_StartPage", int32_t{1}, [&]() -> int32_t {
         if (!PrintEngine) return 1;
         JobSettings.StartTick = TickCount();
         JobSettings.PageNumber = PageNumber;
@@ -241,7 +276,7 @@ int32_t Plugin_StartPage(int32_t PageNumber) {
 }
 
 int32_t Plugin_StartCut(void) {
-    return Guarded("Plugin_StartCut", int32_t{1}, []() -> int32_t {
+    return JobGuarded("Plugin_StartCut", int32_t{1}, []() -> int32_t {
         if (!PrintEngine) return 1;
         PrintEngine->StartCut();
         return 0;
@@ -249,7 +284,7 @@ int32_t Plugin_StartCut(void) {
 }
 
 int32_t Plugin_PrintVector(int32_t Flags, double X, double Y) {
-    return Guarded("Plugin_PrintVector", int32_t{1}, [&]() -> int32_t {
+    return JobGuarded("Plugin_PrintVector", int32_t{1}, [&]() -> int32_t {
         if (!PrintEngine) return 1;
         PrintEngine->PrintVector(Flags, static_cast<float>(X), static_cast<float>(Y));
         return 0;
@@ -257,19 +292,19 @@ int32_t Plugin_PrintVector(int32_t Flags, double X, double Y) {
 }
 
 void Plugin_EndCut(void) {
-    Guarded("Plugin_EndCut", [] {
+    JobGuarded("Plugin_EndCut", [] {
         if (PrintEngine) PrintEngine->EndCut();
     });
 }
 
 void Plugin_EndPage(void) {
-    Guarded("Plugin_EndPage", [] {
+    JobGuarded("Plugin_EndPage", [] {
         if (PrintEngine) PrintEngine->EndPage();
     });
 }
 
 void Plugin_EndDoc(void) {
-    Guarded("Plugin_EndDoc", [] {
+    JobGuarded("Plugin_EndDoc", [] {
         if (!PrintEngine) return;
         SetStage(StageFooter);
         PrintEngine->EndDoc();
@@ -277,7 +312,7 @@ void Plugin_EndDoc(void) {
 }
 
 void Plugin_ClosePrinter(void) {
-    Guarded("Plugin_ClosePrinter", [] {
+    JobGuarded("Plugin_ClosePrinter", [] {
         if (!PrintEngine) return;
         JobSettings.Status = 1;
         SetStage(StageFinalizing);
@@ -294,7 +329,7 @@ void Plugin_ClosePrinter(void) {
 uint8_t Plugin_PrintRow(const uint8_t* Buffer1, const uint8_t* Buffer2, const uint8_t* Buffer3,
                         const uint8_t* ModeBytes, int32_t PixelCount, int32_t /*Ignored*/,
                         int32_t Row) {
-    return Guarded("Plugin_PrintRow", uint8_t{1}, [&]() -> uint8_t {
+    return JobGuarded("Plugin_PrintRow", uint8_t{1}, [&]() -> uint8_t {
         if (DebugPrintMode == 1) return 0;
         try {
             if (Row < 0) return PrintSourceRow(Buffer1, Buffer2, Buffer3, ModeBytes, PixelCount);

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Drivers/Plugin/SettingsExchange.h"
 #include "Platform/MessageBox.h"
@@ -78,13 +79,27 @@ void DebugLog(const std::string& Text) {
 TPluginObject::TPluginObject(const std::string& Name) {
     DebugLog(" Create Plugin: " + Name);
     const std::string path = CanonicalModulePath(Name);
-    if (path.empty()) return;
+    if (path.empty()) {
+        if (!Name.empty()) {
+            struct stat st {};
+            LoadError = ::stat(Name.c_str(), &st) != 0 ? std::strerror(errno) : "not a regular file";
+        }
+        return;
+    }
     Handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     DebugLog(" LoadLib: " + std::to_string(reinterpret_cast<uintptr_t>(Handle)));
-    if (!Handle) return;
+    if (!Handle) {
+        const char* why = ::dlerror();
+        LoadError = why ? why : "the file cannot be loaded";
+        if (LoadError.rfind(path + ": ", 0) == 0) LoadError.erase(0, path.size() + 2);
+        return;
+    }
     FileName = Name;
     Resolve(Handle, "Query_Printer", Query_Printer);
-    if (!Query_Printer) return;
+    if (!Query_Printer) {
+        LoadError = "the module does not export Query_Printer";
+        return;
+    }
     Valid = true;
     DebugLog(" Valid");
     Resolve(Handle, "Initialize_Plugin", Initialize_Plugin);

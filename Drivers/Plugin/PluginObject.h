@@ -56,6 +56,7 @@ public:
     PFN_Plugin_CustomEvent Plugin_CustomEvent = nullptr;
     std::string FileName;  // empty until a module was loaded
     bool Valid = false;    // loaded and exports Query_Printer
+    std::string LoadError;  // why a named module was not loaded, or is not valid
 };
 
 // The module's own loader instance: made with an empty name, so it loads nothing.

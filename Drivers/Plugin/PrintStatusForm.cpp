@@ -2,38 +2,46 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "Drivers/Plugin/JobExports.h"
 #include "Drivers/Plugin/JobSettings.h"
 #include "Drivers/Plugin/RowSeparation.h"
+#include "Drivers/Plugin/StatusFigures.h"
 #include "Drivers/Print/uprintcontroller.h"
 #include "Platform/MessageBox.h"
 #include "Platform/QtApplication.h"
 #include "Platform/ShortString.h"
+#include "Platform/Spooler.h"
 
 namespace zk350 {
 
 uint32_t NextStatusRefresh = 0;
 std::array<int32_t, 8> CoverageSums{};
+uint32_t (*StatusClock)() = TickCount;
 
 namespace {
 
 constexpr const char* kMakerNotice = "Quarnel ZK350 roll printer driver";
-constexpr int kClientWidth = 392;
+constexpr QSize kClientSize(392, 503);
 constexpr int kDetailsHeight = 530;
 constexpr int kCompactHeight = 131;
+constexpr QSize kPictureBox(230, 220);  // the frames of the preview and the separation view
+constexpr int kShadow = 3;
 
 // A window still open when the module is unloaded after its host's Qt
 // application has gone cannot be deleted any more; it is left to the process.
@@ -45,19 +53,21 @@ struct TWindowDeleter {
 std::unique_ptr<Tprintstatusform, TWindowDeleter> g_window;
 std::vector<QPointer<QWidget>> g_disabled;
 std::array<int32_t, 8> g_previousSums{};
+bool g_grabbedRunning = false;
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
-
-std::string Format(const char* format, auto... args) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, format, args...);
-    return buffer;
-}
 
 // A label that shows outside text as it is.
 QLabel* PlainLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A value label wide enough for its longest text, so later values never cut.
+QLabel* ValueLabel(QWidget* parent, const char* widest) {
+    QLabel* label = PlainLabel("", parent);
+    label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(widest) + 4);
     return label;
 }
 
@@ -73,38 +83,28 @@ QFrame* Shape(QWidget* parent, QFrame::Shape shape, QColor color = {}) {
     return f;
 }
 
-std::string SizeText(int32_t bytes) {
-    if (bytes > 1048576) return Format("%.2f Mb", bytes / 1048576.0);
-    return Format("%.2f Kb", bytes / 1024.0);
-}
+QColor Colour(TRgb c) { return QColor(c.R, c.G, c.B); }
 
-std::string SizeText(double bytes) {
-    if (bytes > 1048576) return Format("%.2f Mb", bytes / 1048576.0);
-    return Format("%.2f Kb", bytes / 1024.0);
-}
-
-int64_t RoundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
-
-// Ink index and colour pair of each radio button (Cyan, Magenta, Yellow,
-// Black, Orange, Green, Red, Blue).
-constexpr int kRadioInk[8] = {1, 2, 3, 0, 4, 5, 6, 7};
-struct ChannelRule {
-    int base, factor;
-};
-constexpr ChannelRule kSepColours[8][3] = {
-    {{0, 4}, {255, 0}, {255, 0}},   // cyan
-    {{255, 0}, {0, 4}, {255, 0}},   // magenta
-    {{255, 0}, {255, 0}, {0, 4}},   // yellow
-    {{0, 4}, {0, 4}, {0, 4}},       // black
-    {{255, 0}, {128, 2}, {64, 3}},  // orange
-    {{0, 4}, {255, 0}, {0, 4}},     // green
-    {{255, 0}, {0, 4}, {0, 4}},     // red
-    {{0, 4}, {0, 4}, {255, 0}},     // blue
-};
 constexpr QRgb kGraphPens[8] = {qRgb(0, 0, 0),     qRgb(0, 128, 255), qRgb(255, 0, 255),
                                 qRgb(255, 255, 0), qRgb(128, 255, 0), qRgb(255, 128, 0),
                                 qRgb(255, 0, 0),   qRgb(0, 0, 255)};
+// Bar colours of the coverage gauges, C M Y K O G R B.
+const QColor kGaugeColours[8] = {QColor(0, 128, 255), QColor(255, 0, 255), QColor(255, 255, 0),
+                                 QColor(0, 0, 0),     QColor(255, 128, 0), QColor(128, 255, 0),
+                                 QColor(255, 0, 0),   QColor(0, 0, 255)};
 
+TPreviewPlanes CurrentPreview() {
+    TPreviewPlanes planes;
+    for (int i = 0; i < 8; ++i) planes.Rows[i] = PreviewRows[i].get();
+    planes.RowCount = RowCount;
+    planes.Width = PreviewWidth;
+    planes.Size = PreviewSize;
+    planes.Line = PreviewLine;
+    return planes;
+}
+
+// Processes window messages; afterwards the window may be gone (a button or
+// a host timer can end the job), so callers read StatusWindow() again.
 void ProcessMessages() { QCoreApplication::processEvents(); }
 
 }  // namespace
@@ -120,7 +120,8 @@ void TStatusImage::SetPicture(QImage image) {
 void TStatusImage::paintEvent(QPaintEvent*) {
     if (Picture.isNull()) return;
     QPainter p(this);
-    p.drawImage(0, 0, Picture);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(rect(), Picture);
 }
 
 void TGauge::SetProgress(int p) {
@@ -135,11 +136,22 @@ void TGauge::paintEvent(QPaintEvent*) {
     const QRect r = rect().adjusted(0, 0, -1, -1);
     p.fillRect(r, Qt::white);
     p.setPen(Qt::black);
+    const QString text = QString::number(progress_) + " %";
     if (kind_ == Kind::Bar) {
-        const int w = r.width() * progress_ / 100;
-        p.fillRect(QRect(r.left(), r.top(), w, r.height()), color_);
+        const QRect bar(r.left(), r.top(), r.width() * progress_ / 100, r.height());
+        p.fillRect(bar, color_);
         p.drawRect(r);
-        p.drawText(r, Qt::AlignCenter, QString::number(progress_) + " %");
+        // The text over the bar in the colour that reads on it, black on the paper.
+        const TRgb on = TextColourOn({uint8_t(color_.red()), uint8_t(color_.green()),
+                                      uint8_t(color_.blue())});
+        p.save();
+        p.setClipRect(bar);
+        p.setPen(Colour(on));
+        p.drawText(r, Qt::AlignCenter, text);
+        p.restore();
+        p.setClipRegion(QRegion(r).subtracted(QRegion(bar)));
+        p.setPen(Qt::black);
+        p.drawText(r, Qt::AlignCenter, text);
     } else {
         p.setRenderHint(QPainter::Antialiasing);
         const QPointF centre(r.center().x(), r.bottom() - 2);
@@ -150,7 +162,7 @@ void TGauge::paintEvent(QPaintEvent*) {
         p.setPen(QPen(color_, 2));
         p.drawLine(centre, centre + QPointF(std::cos(angle), -std::sin(angle)) * (radius - 3));
         p.setPen(Qt::black);
-        p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, QString::number(progress_) + " %");
+        p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, text);
     }
 }
 
@@ -193,13 +205,35 @@ void TPaintBox::paintEvent(QPaintEvent*) {
 Tprintstatusform::Tprintstatusform() : QWidget(nullptr, Qt::Tool) {
     setObjectName("printstatusform");
     setWindowTitle("Printer Status...");
-    setMinimumWidth(300);
-    resize(kClientWidth, 503);
 
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 0);
+    root->setContentsMargins(6, 6, 6, 0);
+    BuildTop(root);
+    PageControl1 = new QTabWidget(this);
+    // Every page's tab shows; the window grows to hold them.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->setElideMode(Qt::ElideNone);
+    PageControl1->addTab(BuildStatusPage(), "Printjob Status");
+    PageControl1->addTab(BuildPreviewPage(), "Print Preview");
+    PageControl1->addTab(BuildSeparationPage(), "View Separations");
+    PageControl1->addTab(BuildCoveragePage(), "Ink Coverage");
+    root->addWidget(PageControl1, 1);
 
-    // Top: animation, stage, progress and the buttons.
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusPanel0 = PlainLabel("", StatusBar1);
+    StatusBar1->addWidget(StatusPanel0, 1);
+    root->addWidget(StatusBar1);
+
+    fullMinimum_ = root->minimumSize().expandedTo(kClientSize);
+    setMinimumWidth(fullMinimum_.width());
+    resize(fullMinimum_);
+    Connect();
+    FormCreate();
+}
+
+// Animation, stage, progress and the buttons: what the compact window shows.
+void Tprintstatusform::BuildTop(QVBoxLayout* root) {
     auto* top = new QHBoxLayout;
     gifani = new TAnimatedPicture(this);
     imageError = new QLabel(this);
@@ -217,7 +251,7 @@ Tprintstatusform::Tprintstatusform() : QWidget(nullptr, Qt::Tool) {
     top->addWidget(gifani);
     top->addWidget(imageError);
     auto* stageBox = new QVBoxLayout;
-    label_stage = PlainLabel("", this);
+    label_stage = ValueLabel(this, "Finalizing Printjob...");
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
@@ -227,6 +261,7 @@ Tprintstatusform::Tprintstatusform() : QWidget(nullptr, Qt::Tool) {
     dpause = new QToolButton(this);
     dpause->setText("Pause");
     dpause->setCheckable(true);
+    ShowHeldDownWhenChecked(dpause);
     dabort = new QToolButton(this);
     dabort->setText("Abort");
     dabort->setAutoRaise(true);
@@ -238,107 +273,141 @@ Tprintstatusform::Tprintstatusform() : QWidget(nullptr, Qt::Tool) {
     top->addWidget(dabort);
     top->addWidget(SpeedButton2);
     root->addLayout(top);
+}
 
-    auto* names = new QGridLayout;
-    Label4 = PlainLabel("", this);
-    label_printername = PlainLabel("", this);
-    Label6 = PlainLabel("", this);
-    label_printerdesc = PlainLabel("", this);
-    names->addWidget(Label4, 0, 0);
-    names->addWidget(label_printername, 0, 1);
-    names->addWidget(Label6, 1, 0);
-    names->addWidget(label_printerdesc, 1, 1);
-    root->addLayout(names);
+QWidget* Tprintstatusform::BuildStatusPage() {
+    auto* page = new QWidget;
+    auto* box = new QVBoxLayout(page);
+    label_printername = PlainLabel("", page);
+    QFont bold = label_printername->font();
+    bold.setBold(true);
+    label_printername->setFont(bold);
+    label_printerdesc = PlainLabel("", page);
+    box->addWidget(label_printername);
+    box->addWidget(label_printerdesc);
 
-    PageControl1 = new QTabWidget(this);
-    root->addWidget(PageControl1, 1);
-
-    // "Printjob Status"
-    auto* statusPage = new QWidget;
-    auto* grid = new QGridLayout(statusPage);
-    const char* captions[] = {"Job:",         "Page:",     "Elapsed:",    "Remaining:",
-                              "Total Time:",  "Sent:",     "Total Size:", "Scanline:",
-                              "Resolution:",  "Job Size:", "Throughput:", "Speed:"};
-    QLabel** values[] = {&label_jobname,    &label_pageno,    &label_elapsed,  &label_remaining,
-                         &label_totaltime,  &label_sent,      &label_totalsize, &label_scanline,
-                         &label_res,        &label_jobsize,   &label_throughput, &label_speed};
+    auto* row = new QHBoxLayout;
+    auto* grid = new QGridLayout;
+    struct Row {
+        const char* caption;
+        QLabel** value;
+        const char* widest;
+    };
+    const Row rows[] = {
+        {"Job:", &label_jobname, "ZK350 ink ramps"},
+        {"Page:", &label_pageno, "00000"},
+        {"Elapsed:", &label_elapsed, "0000:00"},
+        {"Remaining:", &label_remaining, "0000:00"},
+        {"Total Time:", &label_totaltime, "0000:00"},
+        {"Sent:", &label_sent, "00000.00 Mb"},
+        {"Total Size:", &label_totalsize, "00000.00 Mb"},
+        {"Scanline:", &label_scanline, "000000 / 000000"},
+        {"Resolution:", &label_res, "0000 x 0000 dpi."},
+        {"Job Size:", &label_jobsize, "000.00 x 0000.00 in."},
+        {"Throughput:", &label_throughput, "00.00 in/sec. 000.00 m/hr."},
+        {"Speed:", &label_speed, "000.00 sq.in/sec. 000.00 sq.m/hr."},
+    };
     for (int i = 0; i < 12; ++i) {
-        grid->addWidget(PlainLabel(captions[i], statusPage), i, 0);
-        *values[i] = PlainLabel("", statusPage);
-        grid->addWidget(*values[i], i, 1);
+        grid->addWidget(PlainLabel(rows[i].caption, page), i, 0);
+        *rows[i].value = ValueLabel(page, rows[i].widest);
+        grid->addWidget(*rows[i].value, i, 1);
     }
-    Gauge2 = new TGauge(TGauge::Kind::Needle, QColor(200, 0, 0), statusPage);
-    Gauge2->setFixedSize(110, 64);
-    grid->addWidget(Gauge2, 0, 2, 4, 1);
-    SpeedButton3 = new QToolButton(statusPage);
+    grid->setColumnStretch(1, 1);
+    row->addLayout(grid, 1);
+
+    auto* side = new QVBoxLayout;
+    Gauge2 = new TGauge(TGauge::Kind::Needle, QColor(200, 0, 0), page);
+    Gauge2->setFixedSize(96, 56);
+    side->addWidget(Gauge2);
+    side->addStretch(1);
+    SpeedButton3 = new QToolButton(page);
     SpeedButton3->setText("Queue");
     SpeedButton3->setAutoRaise(true);
-    grid->addWidget(SpeedButton3, 11, 2);
-    PageControl1->addTab(statusPage, "Printjob Status");
+    side->addWidget(SpeedButton3, 0, Qt::AlignRight);
+    row->addLayout(side);
+    box->addLayout(row, 1);
+    return page;
+}
 
-    // "Print Preview"
-    auto* previewPage = new QWidget;
-    Shape4 = Shape(previewPage, QFrame::Box);
-    Shape4->setGeometry(10, 10, 230, 220);
-    Shape5 = Shape(previewPage, QFrame::NoFrame, QColor(128, 128, 128));
-    imagePreview = new TStatusImage(previewPage);
-    Gauge1 = new TGauge(TGauge::Kind::Bar, QColor(0, 0, 160), previewPage);
-    Gauge1->setGeometry(250, 10, 120, 20);
-    PageControl1->addTab(previewPage, "Print Preview");
+QWidget* Tprintstatusform::BuildPreviewPage() {
+    auto* page = new QWidget;
+    auto* box = new QVBoxLayout(page);
+    Label4 = PlainLabel("", page);
+    Label6 = PlainLabel("", page);
+    auto* row = new QHBoxLayout;
+    Shape4 = Shape(page, QFrame::Box);
+    Shape4->setFixedSize(kPictureBox);
+    Shape5 = Shape(Shape4, QFrame::NoFrame, QColor(128, 128, 128));
+    imagePreview = new TStatusImage(Shape4);
+    row->addWidget(Shape4, 0, Qt::AlignTop);
+    auto* side = new QVBoxLayout;
+    side->addWidget(Label4);
+    side->addWidget(Label6);
+    Gauge1 = new TGauge(TGauge::Kind::Bar, QColor(0, 0, 160), page);
+    Gauge1->setFixedHeight(20);
+    side->addWidget(Gauge1);
+    side->addStretch(1);
+    row->addLayout(side, 1);
+    box->addLayout(row);
+    box->addStretch(1);
+    return page;
+}
 
-    // "View Separations"
-    auto* sepPage = new QWidget;
-    Shape6 = Shape(sepPage, QFrame::Box);
-    Shape6->setGeometry(10, 10, 230, 220);
-    Shape10 = Shape(sepPage, QFrame::NoFrame, QColor(128, 128, 128));
-    Shape7 = Shape(sepPage, QFrame::Box);
-    imagesep = new TStatusImage(sepPage);
+QWidget* Tprintstatusform::BuildSeparationPage() {
+    auto* page = new QWidget;
+    auto* row = new QHBoxLayout(page);
+    Shape6 = Shape(page, QFrame::Box);
+    Shape6->setFixedSize(kPictureBox);
+    Shape10 = Shape(Shape6, QFrame::NoFrame, QColor(128, 128, 128));
+    Shape7 = Shape(Shape6, QFrame::Box);
+    imagesep = new TStatusImage(Shape6);
+    row->addWidget(Shape6, 0, Qt::AlignTop);
+    auto* side = new QVBoxLayout;
     const char* inkNames[8] = {"Cyan", "Magenta", "Yellow", "Black",
                                "Orange", "Green", "Red", "Blue"};
     for (int i = 0; i < 8; ++i) {
-        RadioButtons[i] = new QRadioButton(inkNames[i], sepPage);
-        RadioButtons[i]->setGeometry(250, 10 + 22 * i, 100, 20);
+        RadioButtons[i] = new QRadioButton(inkNames[i], page);
+        side->addWidget(RadioButtons[i]);
     }
     RadioButtons[3]->setChecked(true);
-    CGRAYSCALE = new QCheckBox("Grayscale", sepPage);
-    CGRAYSCALE->setGeometry(250, 190, 100, 20);
-    Label18 = PlainLabel("", sepPage);
-    Label18->setGeometry(250, 212, 100, 20);
-    PageControl1->addTab(sepPage, "View Separations");
+    CGRAYSCALE = new QCheckBox("Grayscale", page);
+    side->addWidget(CGRAYSCALE);
+    Label18 = ValueLabel(page, "100 %");
+    side->addWidget(Label18);
+    side->addStretch(1);
+    row->addLayout(side, 1);
+    return page;
+}
 
-    // "Ink Coverage"
-    auto* coverPage = new QWidget;
-    auto* cover = new QGridLayout(coverPage);
-    const QColor gaugeColours[8] = {QColor(0, 128, 255), QColor(255, 0, 255),
-                                    QColor(255, 255, 0), QColor(0, 0, 0),
-                                    QColor(255, 128, 0), QColor(128, 255, 0),
-                                    QColor(255, 0, 0),   QColor(0, 0, 255)};
-    const char* coverNames[8] = {"C", "M", "Y", "K", "O", "G", "R", "B"};
+QWidget* Tprintstatusform::BuildCoveragePage() {
+    auto* page = new QWidget;
+    auto* cover = new QGridLayout(page);
+    const char* names[8] = {"C", "M", "Y", "K", "O", "G", "R", "B"};
     for (int i = 0; i < 8; ++i) {
-        cover->addWidget(PlainLabel(coverNames[i], coverPage), i, 0);
-        Gauges[i] = new TGauge(TGauge::Kind::Bar, gaugeColours[i], coverPage);
-        Gauges[i]->setFixedHeight(14);
+        cover->addWidget(PlainLabel(names[i], page), i, 0);
+        Gauges[i] = new TGauge(TGauge::Kind::Bar, kGaugeColours[i], page);
+        Gauges[i]->setFixedHeight(QFontMetrics(page->font()).height() + 4);
         cover->addWidget(Gauges[i], i, 1);
-        CoverageLabels[i] = PlainLabel("", coverPage);
+        CoverageLabels[i] = ValueLabel(page, "100 %");
+        CoverageLabels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         cover->addWidget(CoverageLabels[i], i, 2);
     }
-    CheckBox1 = new QCheckBox("Include Paper", coverPage);
+    cover->setColumnStretch(1, 1);
+    CheckBox1 = new QCheckBox("Include Paper", page);
     cover->addWidget(CheckBox1, 8, 0, 1, 3);
-    imagegraph = new TStatusImage(coverPage);
+    imagegraph = new TStatusImage(page);
     imagegraph->hide();
-    imagegraph->Picture = QImage(340, 120, QImage::Format_RGB888);
+    imagegraph->Picture = QImage(340, 110, QImage::Format_RGB888);
     imagegraph->Picture.fill(Qt::white);
-    PaintBox1 = new TPaintBox(coverPage);
-    PaintBox1->setFixedSize(340, 120);
+    PaintBox1 = new TPaintBox(page);
+    PaintBox1->setFixedSize(imagegraph->Picture.size());
     PaintBox1->Source = &imagegraph->Picture;
-    cover->addWidget(PaintBox1, 9, 0, 1, 3);
-    PageControl1->addTab(coverPage, "Ink Coverage");
+    cover->addWidget(PaintBox1, 9, 0, 1, 3, Qt::AlignHCenter);
+    cover->setRowStretch(10, 1);
+    return page;
+}
 
-    StatusBar1 = new QStatusBar(this);
-    StatusPanel0 = PlainLabel("", StatusBar1);
-    StatusBar1->addWidget(StatusPanel0, 1);
-    root->addWidget(StatusBar1);
-
+void Tprintstatusform::Connect() {
     QObject::connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
     QObject::connect(dabort, &QToolButton::clicked, this, [this] { dabortClick(); });
     QObject::connect(dpause, &QToolButton::clicked, this, [this] { dpauseClick(); });
@@ -346,8 +415,6 @@ Tprintstatusform::Tprintstatusform() : QWidget(nullptr, Qt::Tool) {
     for (QRadioButton* r : RadioButtons)
         QObject::connect(r, &QRadioButton::clicked, this, [this] { ShowSeparation(); });
     QObject::connect(CGRAYSCALE, &QCheckBox::clicked, this, [this] { ShowSeparation(); });
-
-    FormCreate();
 }
 
 Tprintstatusform::~Tprintstatusform() = default;
@@ -355,22 +422,35 @@ Tprintstatusform::~Tprintstatusform() = default;
 void Tprintstatusform::FormCreate() { SpeedButton2Click(); }
 
 void Tprintstatusform::SpeedButton2Click() {
-    const int frame = frameGeometry().height() - geometry().height();
-    const int outer = SpeedButton2->isChecked() ? kDetailsHeight : kCompactHeight;
-    resize(width(), std::max(outer - frame, 1));
-    PageControl1->setVisible(SpeedButton2->isChecked());
-    // At the right edge of the screen, above the task bar.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.x() + area.width() - frameGeometry().width(),
-             area.y() + area.height() - outer - 8);
-    }
+    const bool details = SpeedButton2->isChecked();
+    PageControl1->setVisible(details);
+    StatusBar1->setVisible(details);
+    const int frame = std::max(0, frameGeometry().height() - geometry().height());
+    // The Part's heights, never below what the contents need.
+    const int wanted = (details ? kDetailsHeight : kCompactHeight) - frame;
+    const int needed = details ? fullMinimum_.height() : layout()->minimumSize().height();
+    setMinimumHeight(needed);
+    resize(width(), std::max(wanted, needed));
+    KeepOnScreen();
+}
+
+void Tprintstatusform::KeepOnScreen() {
+    QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!on) return;
+    const QRect area = on->availableGeometry();
+    const QSize outer = frameGeometry().size().expandedTo(size());
+    const int x = std::max(area.left(), area.x() + area.width() - outer.width());
+    const int y = std::max(area.top(), area.y() + area.height() - outer.height() - 8);
+    move(x, y);
 }
 
 void Tprintstatusform::dabortClick() {
     gifani->Stop();
-    if (ShowMessage("Abort Printing?", "Printer Status...", MsgButtons::YesNo,
-                    MsgIcon::Question) != MsgResult::No) {
+    QPointer<Tprintstatusform> self(this);
+    const MsgResult answer =
+        ShowMessage("Abort Printing?", "Printer Status...", MsgButtons::YesNo, MsgIcon::Question);
+    if (!self) return;  // the job ended while the question was open
+    if (answer != MsgResult::No) {
         dpause->setChecked(false);
         dabortTag = 1;
     }
@@ -384,9 +464,20 @@ void Tprintstatusform::dpauseClick() {
 }
 
 void Tprintstatusform::SpeedButton3Click() {
-    const std::string name = QueuePrinterName();
+    std::string name = QueuePrinterName();
+    if (name.empty()) {
+        // A job written to a print file selects no queue: show the one it names.
+        try {
+            name = PrinterNameAt(JobSettings.QueueIndex);
+        } catch (const std::exception&) {
+            name.clear();
+        }
+        if (const size_t cut = name.find(" on "); cut != std::string::npos) name.resize(cut);
+    }
     if (name.empty() || !OpenPrinterQueue(name))
-        ShowMessage("Queue for Printer " + name + " is not available", "Printer Status...");
+        ShowMessage("Queue for Printer " + (name.empty() ? std::string("(none)") : name) +
+                        " is not available",
+                    "Printer Status...");
 }
 
 void Tprintstatusform::FormClose() { dpause->setChecked(false); }
@@ -397,76 +488,76 @@ void Tprintstatusform::closeEvent(QCloseEvent* event) {
     dabortClick();
 }
 
+void Tprintstatusform::PlacePictures(double printedWidth, double printedHeight) {
+    const QSize picture = imagePreview->Picture.size();
+    if (!(printedWidth > 0 && printedHeight > 0)) {
+        printedWidth = picture.width();
+        printedHeight = picture.height();
+    }
+    const int inner = 2 * (kShadow + 4);
+    const TSize fit = FitPicture(printedWidth, printedHeight, kPictureBox.width() - inner,
+                                 kPictureBox.height() - inner);
+    const QSize shown = picture.isEmpty() ? QSize(0, 0) : QSize(fit.Width, fit.Height);
+    const QPoint at((kPictureBox.width() - shown.width() - kShadow) / 2,
+                    (kPictureBox.height() - shown.height() - kShadow) / 2);
+    imagePreview->setFixedSize(shown);
+    imagePreview->move(at);
+    Shape5->setGeometry(QRect(at + QPoint(kShadow, kShadow), shown));
+    imagePreview->raise();
+    imagesep->setFixedSize(shown);
+    imagesep->move(at);
+    Shape7->setGeometry(imagesep->geometry().adjusted(-1, -1, 1, 1));
+    Shape10->setGeometry(QRect(at + QPoint(kShadow, kShadow), shown));
+    imagesep->raise();
+}
+
+void Tprintstatusform::GrabPictures(const char* State) {
+    const char* folder = std::getenv("ZK350_STATUS_PICTURES");
+    if (!folder || !*folder) return;
+    QDir().mkpath(folder);
+    const int current = PageControl1->currentIndex();
+    const QString stem = QString("%1/status-inkset%2-%3").arg(folder).arg(JobSettings.InkSet).arg(State);
+    const char* pages[4] = {"status", "preview", "separations", "coverage"};
+    for (int i = 0; i < PageControl1->count(); ++i) {
+        PageControl1->setCurrentIndex(i);
+        grab().save(stem + "-" + pages[i] + ".png");
+    }
+    PageControl1->setCurrentIndex(current);
+}
+
 void Tprintstatusform::ShowSeparation() {
-    // The ink shown and its colours.
     int button = 3;
     for (int i = 0; i < 8; ++i)
         if (RadioButtons[i]->isChecked()) button = i;
-    int ink = kRadioInk[button];
-    const auto& colours = CGRAYSCALE->isChecked() ? kSepColours[3] : kSepColours[button];
-    if (ink >= RowCount) ink = 0;
     if (PreviewSize <= 0 || PreviewWidth <= 0) return;  // no preview to measure
+    const TPreviewPlanes planes = CurrentPreview();
 
-    // Coverage over the preview drawn so far.
     g_previousSums = CoverageSums;
-    int64_t n = int64_t{PreviewWidth} * std::max(PreviewLine, 0);
-    for (int i = 0; i < 8; ++i) {
-        int64_t sum = 0;
-        if (i < RowCount && PreviewRows[i]) {
-            const uint8_t* image = PreviewRows[i].get();
-            for (int64_t p = 0; p <= n; ++p) sum += 255 - image[p];
-        }
-        CoverageSums[i] = static_cast<int32_t>(sum);
-    }
-    if (n == 0) n = 1;
-    int64_t total = 1;
-    for (int32_t s : CoverageSums) total += s;
+    const TCoverage coverage = ComputeCoverage(planes, CheckBox1->isChecked());
+    CoverageSums = coverage.Sums;
 
-    // Ink-usage graph.
     QImage& graph = imagegraph->Picture;
     {
         QPainter p(&graph);
-        const int64_t w = graph.width(), h = graph.height();
         for (int i = 0; i < 8; ++i) {
             p.setPen(QColor::fromRgb(kGraphPens[i]));
-            const int64_t x1 = (n - PreviewWidth) * w / PreviewSize;
-            const int64_t y1 = h - 1 - (h - 2) * g_previousSums[i] / total;
-            const int64_t x2 = w * n / PreviewSize;
-            const int64_t y2 = h - 1 - (h - 2) * CoverageSums[i] / total;
-            p.drawLine(int(x1), int(y1), int(x2), int(y2));
+            const TGraphSegment s = GraphSegment(g_previousSums[i], CoverageSums[i], coverage,
+                                                 PreviewWidth, PreviewSize, graph.width(),
+                                                 graph.height());
+            p.drawLine(s.X1, s.Y1, s.X2, s.Y2);
         }
     }
-
-    // Gauges and labels in the order C, M, Y, K, O, G, R, B.
-    const int64_t divisor = CheckBox1->isChecked() ? n * 255 : total;
     for (int g = 0; g < 8; ++g) {
-        const int64_t sum = CoverageSums[kRadioInk[g]];
-        Gauges[g]->SetProgress(static_cast<int>(sum * 100 / divisor));
-        CoverageLabels[g]->setText(QString::number(sum * 100 / (n * 255 + 1)) + " %");
+        Gauges[g]->SetProgress(coverage.Gauges[g]);
+        CoverageLabels[g]->setText(QString::number(coverage.Percent[g]) + " %");
     }
 
-    // The separation view.
     QImage& sep = imagesep->Picture;
-    if (!sep.isNull() && PreviewRows[ink]) {
-        const uint8_t* image = PreviewRows[ink].get();
-        int64_t running = 0, count = 1;
-        for (int y = 0; y < sep.height(); ++y) {
-            uchar* line = sep.scanLine(y);
-            if (y > PreviewLine) {
-                std::fill(line, line + 3 * sep.width(), uchar(230));
-                continue;
-            }
-            for (int x = 0; x < sep.width(); ++x) {
-                const int64_t at = int64_t{PreviewWidth} * y + x;
-                const int v = at < PreviewSize ? image[at] : 255;
-                running += 255 - v;
-                count += 255;
-                for (int c = 0; c < 3; ++c)
-                    line[3 * x + c] = static_cast<uchar>(
-                        std::min(255, colours[c].base + v * colours[c].factor / 4));
-            }
-        }
-        Label18->setText(QString::number(running * 100 / count) + " %");
+    if (!sep.isNull()) {
+        const int64_t percent = DrawSeparation(planes, button, CGRAYSCALE->isChecked(),
+                                               sep.bits(), sep.width(), sep.height(),
+                                               sep.bytesPerLine());
+        Label18->setText(QString::number(percent) + " %");
     }
     PaintBox1->repaint();
     imagesep->repaint();
@@ -476,6 +567,33 @@ void Tprintstatusform::ShowSeparation() {
 // ------------------------------------------------------------------ open, refresh, close
 
 Tprintstatusform* StatusWindow() { return g_window.get(); }
+
+namespace {
+
+void SetExtraInkButtons(Tprintstatusform& f, int32_t inkSet) {
+    auto extras = [&f](bool orangeGreen, bool redBlue) {
+        f.RadioButtons[4]->setEnabled(orangeGreen);
+        f.RadioButtons[5]->setEnabled(orangeGreen);
+        f.RadioButtons[6]->setEnabled(redBlue);
+        f.RadioButtons[7]->setEnabled(redBlue);
+    };
+    if (inkSet == 0 || inkSet == 2 || inkSet == 4) extras(false, false);
+    else if (inkSet == 1 || inkSet == 3) extras(true, false);
+    else if (inkSet == 5) extras(true, true);
+    // Other ink sets keep the designed state.
+}
+
+void DrawGraphGrid(QImage& graph) {
+    graph.fill(Qt::white);
+    QPainter p(&graph);
+    p.setPen(QApplication::palette().color(QPalette::Button));
+    for (int n = 1; n <= 9; ++n) {
+        const int y = graph.height() * n / 10;
+        p.drawLine(0, y, graph.width(), y);
+    }
+}
+
+}  // namespace
 
 void OpenStatusWindow() {
     if (g_window) return;
@@ -488,19 +606,9 @@ void OpenStatusWindow() {
         }
     }
     g_window.reset(new Tprintstatusform);
+    g_grabbedRunning = false;
     Tprintstatusform& f = *g_window;
-
-    // Extra inks by ink set; other ink sets keep the designed state.
-    const int32_t inkSet = PluginSettings.InkSet;
-    auto extras = [&f](bool orangeGreen, bool redBlue) {
-        f.RadioButtons[4]->setEnabled(orangeGreen);
-        f.RadioButtons[5]->setEnabled(orangeGreen);
-        f.RadioButtons[6]->setEnabled(redBlue);
-        f.RadioButtons[7]->setEnabled(redBlue);
-    };
-    if (inkSet == 0 || inkSet == 2 || inkSet == 4) extras(false, false);
-    else if (inkSet == 1 || inkSet == 3) extras(true, false);
-    else if (inkSet == 5) extras(true, true);
+    SetExtraInkButtons(f, PluginSettings.InkSet);
 
     if (PreviewWidth > 0) {
         QImage picture(PreviewWidth, PreviewSize / PreviewWidth, QImage::Format_RGB888);
@@ -508,108 +616,66 @@ void OpenStatusWindow() {
         f.imagePreview->SetPicture(picture);
         f.imagesep->SetPicture(picture);
     }
-    // Centre the pictures in their frames.
-    const QSize ps = f.imagePreview->Picture.size();
-    f.imagePreview->move(f.Shape4->x() + (f.Shape4->width() - ps.width()) / 2,
-                         f.Shape4->y() + (f.Shape4->height() - ps.height()) / 2);
-    f.Shape5->setGeometry(f.imagePreview->x() + 3, f.imagePreview->y() + 3, ps.width(),
-                          ps.height());
-    f.imagePreview->raise();
-    const QSize ss = f.imagesep->Picture.size();
-    f.imagesep->move(f.Shape6->x() + (f.Shape6->width() - ss.width()) / 2,
-                     f.Shape6->y() + (f.Shape6->height() - ss.height()) / 2);
-    f.Shape7->setGeometry(f.imagesep->geometry());
-    f.Shape10->setGeometry(f.imagesep->x() + 3, f.imagesep->y() + 3, ss.width(), ss.height());
-    f.imagesep->raise();
-
-    // Graph background with nine grid lines.
-    QImage& graph = f.imagegraph->Picture;
-    graph.fill(Qt::white);
-    {
-        QPainter p(&graph);
-        p.setPen(QApplication::palette().color(QPalette::Button));
-        for (int n = 1; n <= 9; ++n) {
-            const int y = graph.height() * n / 10;
-            p.drawLine(0, y, graph.width(), y);
-        }
-    }
+    const TJobSettings& job = JobSettings;
+    if (job.XDpi != 0 && job.YDpi != 0)
+        f.PlacePictures(double(job.OutputWidth) / job.XDpi, double(job.OutputHeight) / job.YDpi);
+    else
+        f.PlacePictures(0, 0);
+    DrawGraphGrid(f.imagegraph->Picture);
 
     f.label_printername->setText("Quarnel_ZK350");
     f.Label4->setText("Quarnel_ZK350");
     f.label_printerdesc->setText(kMakerNotice);
     f.Label6->setText(kMakerNotice);
-    const TJobSettings& job = JobSettings;
-    if (job.XDpi != 0 && job.YDpi != 0)
-        f.label_jobsize->setText(Text(Format("%.2f x %.2f in.", double(job.OutputWidth) / job.XDpi,
-                                             double(job.OutputHeight) / job.YDpi)));
-    f.label_res->setText(Text(Format("%d x %d dpi.", job.XDpi, job.YDpi)));
+    f.label_jobsize->setText(Text(JobSizeText(job)));
+    f.label_res->setText(Text(ResolutionText(job)));
 
     f.show();
     ProcessMessages();
-    NextStatusRefresh = TickCount();
+    NextStatusRefresh = StatusClock();
 }
 
-void UpdateStatusWindow() {
-    if (!g_window) return;
-    const uint32_t now = TickCount();
-    if (now < NextStatusRefresh) return;
-    NextStatusRefresh = now + 250;
-    Tprintstatusform& f = *g_window;
-    TJobSettings& job = JobSettings;
+namespace {
 
-    const int64_t total = int64_t{job.OutputHeight} * job.Copies;
-    const int64_t done =
-        std::max<int64_t>(0, (int64_t{job.PageCounter} - 1) * job.OutputHeight) + job.CurrentRow;
-
-    // Pause holds the job here; the window's buttons still act.
-    while (g_window && f.dpause->isChecked())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-
+void ShowFigures(Tprintstatusform& f, const TJobSettings& job, const TStatusFigures& s) {
     f.label_stage->setText(Text(ReadShortString(job.StageText)));
     f.label_jobname->setText(Text(ReadShortString(job.JobName)));
     f.label_pageno->setText(QString::number(job.PageNumber));
+    f.label_elapsed->setText(Text(s.Elapsed));
+    f.label_totaltime->setText(Text(s.TotalTime));
+    f.label_remaining->setText(Text(s.Remaining));
+    f.label_sent->setText(Text(s.Sent));
+    f.label_totalsize->setText(Text(s.TotalSize));
+    f.label_scanline->setText(Text(s.Scanline));
+    f.label_throughput->setText(Text(s.Throughput));
+    f.label_speed->setText(Text(s.Speed));
+    f.StatusPanel0->setText(Text(StatusLineText(f.label_pageno->text().toStdString(), s.Elapsed,
+                                                s.Remaining, s.TotalSize)));
+    f.ProgressBar1->setValue(std::clamp(s.Progress, 0, 100));
+    f.Gauge1->SetProgress(s.Progress);
+    f.Gauge2->SetProgress(s.Progress);
+}
 
-    const uint32_t s = (TickCount() - job.StartTick) / 1000;
-    f.label_elapsed->setText(Text(Format("%d:%.2d", int(s / 60), int(s % 60))));
+}  // namespace
 
-    double fraction = total == 0 ? 0.0 : double(done) / double(total);
-    if (job.Status > 0) fraction = 1.0;
+void UpdateStatusWindow() {
+    if (!g_window) return;
+    const uint32_t now = StatusClock();
+    if (now < NextStatusRefresh) return;
+    NextStatusRefresh = now + 250;
 
-    const int64_t t = RoundEven(s / (0.001 + fraction));
-    f.label_totaltime->setText(
-        Text(Format("%lld:%.2lld", (long long)(t / 60), (long long)(t % 60 - t % 60 % 10))));
-    const int64_t r = t - RoundEven(double(t) * fraction);
-    const int64_t m = r % 60;
-    f.label_remaining->setText(
-        Text(Format("%lld:%.2lld", (long long)(r / 60), (long long)(m - m % 10 + 5))));
-
-    f.label_sent->setText(Text(SizeText(job.BytesSent)));
-    const double estimate = double(RoundEven(job.BytesSent / (0.001 + fraction)));
-    f.label_totalsize->setText(Text(SizeText(estimate)));
-    f.label_scanline->setText(Text(Format("%d / %d", job.CurrentRow, job.OutputHeight)));
-
-    if (job.XDpi != 0 && job.YDpi != 0) {
-        const double inches = double(job.CurrentRow) / job.YDpi;
-        const double area = inches * job.OutputWidth / job.XDpi;
-        const double d = std::max<uint32_t>(s, 1);
-        f.label_throughput->setText(
-            Text(Format("%.2f in/sec. %.2f m/hr.", inches / d, 91.44 * inches / d)));
-        f.label_speed->setText(
-            Text(Format("%.2f sq.in/sec. %.2f sq.m/hr.", area / d, 2.32258 * area / d)));
-    } else {
-        f.label_throughput->clear();
-        f.label_speed->clear();
+    // Pause holds the job here; the window's buttons still act. Any event can
+    // end the job and its window, so the window is read anew after each wait.
+    if (g_window->dpause->isChecked()) {
+        g_window->GrabPictures("paused");
+        while (g_window && g_window->dpause->isChecked())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!g_window) return;
     }
-
-    f.StatusPanel0->setText("Status:  Page " + f.label_pageno->text() + "   Time: " +
-                            f.label_elapsed->text() + "   Remaining: " +
-                            f.label_remaining->text() + "   File Size: " +
-                            f.label_totalsize->text());
-
-    const int progress = static_cast<int>(RoundEven(fraction * 100));
-    f.ProgressBar1->setValue(std::clamp(progress, 0, 100));
-    f.Gauge1->SetProgress(progress);
-    f.Gauge2->SetProgress(progress);
+    Tprintstatusform& f = *g_window;
+    TJobSettings& job = JobSettings;
+    const TStatusFigures figures = ComputeStatusFigures(job, StatusClock());
+    ShowFigures(f, job, figures);
 
     const bool engineError = PrintEngineErrorFlag();
     if (job.Status == 0 && !engineError) {
@@ -619,6 +685,10 @@ void UpdateStatusWindow() {
         f.gifani->Stop();
     }
     f.imageError->setVisible(engineError);
+    if (!g_grabbedRunning && job.Status == 0 && figures.Fraction >= 0.5) {
+        g_grabbedRunning = true;
+        f.GrabPictures("running");
+    }
 
     ProcessMessages();
     if (g_window) g_window->repaint();
@@ -627,6 +697,7 @@ void UpdateStatusWindow() {
 void CloseStatusWindow() {
     if (g_window) {
         g_window->gifani->Stop();
+        g_window->GrabPictures(g_window->dabortTag ? "aborted" : "finished");
         g_window->FormClose();
         g_window.reset();
     }
@@ -639,19 +710,17 @@ void PaintPreviewRow(int32_t Line) {
     if (!g_window) return;
     QImage& picture = g_window->imagePreview->Picture;
     if (picture.isNull() || Line < 0 || Line >= picture.height()) return;
-    auto mulDiv255 = [](int a, int b) { return (a * b + 127) / 255; };
     uchar* line = picture.scanLine(Line);
     for (int x = 0; x < picture.width(); ++x) {
         const int64_t p = int64_t{PreviewWidth} * Line + x;
-        auto amount = [p](int ink) {
-            return (ink < RowCount && PreviewRows[ink] && p < PreviewSize)
-                       ? 255 - PreviewRows[ink][p]
-                       : 0;
+        auto stored = [p](int ink) {
+            return (ink < RowCount && PreviewRows[ink] && p < PreviewSize) ? PreviewRows[ink][p]
+                                                                            : uint8_t{255};
         };
-        const int k = amount(0), c = amount(1), m = amount(2), y = amount(3);
-        line[3 * x + 0] = static_cast<uchar>(255 - (c + k - mulDiv255(c, k)));
-        line[3 * x + 1] = static_cast<uchar>(255 - (m + k - mulDiv255(m, k)));
-        line[3 * x + 2] = static_cast<uchar>(255 - (y + k - mulDiv255(y, k)));
+        const TRgb rgb = PreviewPixel(stored(0), stored(1), stored(2), stored(3));
+        line[3 * x + 0] = rgb.R;
+        line[3 * x + 1] = rgb.G;
+        line[3 * x + 2] = rgb.B;
     }
     g_window->imagePreview->repaint();
     ProcessMessages();

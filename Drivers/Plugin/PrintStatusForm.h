@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+class QVBoxLayout;
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -22,7 +24,8 @@
 
 namespace zk350 {
 
-// A picture shown at its own size from the top left corner.
+// A picture drawn over the whole widget; the widget's size is the size it is
+// shown at (the picture's own size until told otherwise).
 class TStatusImage : public QWidget {
 public:
     explicit TStatusImage(QWidget* parent = nullptr) : QWidget(parent) {}
@@ -115,6 +118,12 @@ public:
     QLabel* StatusPanel0;
 
     void ShowSeparation();
+    // Lays the preview and the separation view out in their frames, in the
+    // proportions of the printed image.
+    void PlacePictures(double printedWidth, double printedHeight);
+    // Saves a picture of every page for State when $ZK350_STATUS_PICTURES
+    // names a folder.
+    void GrabPictures(const char* State);
     void SpeedButton2Click();
     void dabortClick();
     void dpauseClick();
@@ -127,6 +136,15 @@ protected:
 
 private:
     void FormCreate();
+    void BuildTop(QVBoxLayout* root);
+    QWidget* BuildStatusPage();
+    QWidget* BuildPreviewPage();
+    QWidget* BuildSeparationPage();
+    QWidget* BuildCoveragePage();
+    void Connect();
+    // At the right edge of the screen the window is on, above its task bar.
+    void KeepOnScreen();
+    QSize fullMinimum_;
 };
 
 }  // namespace zk350

@@ -11,6 +11,9 @@ namespace zk350 {
 // Tick count before which UpdateStatusWindow does nothing; 0 refreshes at once.
 extern uint32_t NextStatusRefresh;
 
+// The window's clock (TickCount unless a test sets another).
+extern uint32_t (*StatusClock)();
+
 // The eight coverage sums of the shown preview, in ink order.
 extern std::array<int32_t, 8> CoverageSums;
 

@@ -93,6 +93,7 @@ void UseImage(const std::vector<uint8_t>& image) {
     std::memcpy(s.BuiltinScreen, image.data() + kScreenThresholdOffset, kScreenBytes);
     s.ScreenWidth = header.Width;
     s.ScreenHeight = header.Height;
+    s.ScreenChanged();
 }
 
 }  // namespace
@@ -173,6 +174,7 @@ void LoadHalftoneScreen(int32_t method) {
         std::memcpy(s.BuiltinScreen, first.Thresholds.get(), kScreenBytes);
         s.ScreenWidth = first.Width;
         s.ScreenHeight = first.Height;
+        s.ScreenChanged();
         break;
     }
     default:  // 0 uses no screen, 1 the Bayer matrix

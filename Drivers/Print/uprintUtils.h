@@ -25,6 +25,9 @@ struct TLevelTable {
 
 enum class TActiveLevels : uint8_t { A, B };
 
+// Derived forms of the screen that the fast screening keeps (ScreenRowFast).
+struct TScreenCaches;
+
 struct TChannelScreen {
     std::unique_ptr<uint8_t[]> Thresholds;  // kScreenBytes, or none
     int32_t Width = 255;
@@ -63,6 +66,12 @@ struct THalftoneState {
     uint32_t ScreenU = 0;
     uint32_t ScreenV = 0;
     TNoiseRandom Random;
+    // Counts changes of the screen (matrix, extent or thresholds), so that
+    // what the fast screening derived from it is made again.
+    uint64_t ScreenGeneration = 0;
+    std::shared_ptr<TScreenCaches> ScreenCaches;
+
+    void ScreenChanged() { ++ScreenGeneration; }
 
     const TLevelTable& Active() const {
         return ActiveLevels == TActiveLevels::A ? LevelTableA : LevelTableB;

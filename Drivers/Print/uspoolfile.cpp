@@ -142,6 +142,7 @@ Tfspoolfile::Tfspoolfile(QWidget* parent) : QDialog(parent) {
     dpause->setObjectName("dpause");
     dpause->setCheckable(true);
     dpause->setAutoDefault(false);
+    ShowHeldDownWhenChecked(dpause);
     connect(dabort, &QPushButton::clicked, this, &Tfspoolfile::dabortClick);
     connect(dpause, &QPushButton::clicked, this, &Tfspoolfile::dpauseClick);
 

@@ -230,6 +230,46 @@ TEST(ColorConversions, MonitorGammaAndFlareWithoutUsableValues) {
     EXPECT_EQ((std::array{R, G, B}), (std::array{R0, G0, B0}));
 }
 
+TEST(ColorConversions, MonitorLuminanceAndFlareWithoutUsableValues) {
+    SetDefaultMonitor();
+    const TViewingConditions expected = MonitorViewing;
+    int32_t R0, G0, B0;
+    JabToMonitorRGB(60, 20, 10, R0, G0, B0);
+    const struct {
+        double LA, flare;
+        const char* said;  // what the one line names
+    } cases[] = {
+        {0, 0.01, "adapting luminance 0 (now 80)"},
+        {-5, 0.01, "adapting luminance -5 (now 80)"},
+        {NAN, 0.01, "adapting luminance nan (now 80)"},
+        {80, -0.2, "flare -0.2 (now 0.01)"},
+        {0, -1, "adapting luminance 0 (now 80) flare -1 (now 0.01)"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        SetMonitorColorSpace(kSrgbRed, kSrgbGreen, kSrgbBlue, {2.2, 2.2, 2.2}, kMonitorWhite,
+                             kMonitorWhite, c.LA, c.flare);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, std::string("Display description: unusable ") + c.said + "\n");
+        EXPECT_EQ(MonitorSpace.LA, 80) << c.said;
+        EXPECT_EQ(MonitorSpace.Flare, 0.01) << c.said;
+        EXPECT_EQ(MonitorViewing.LA, expected.LA) << c.said;
+        EXPECT_EQ(MonitorViewing.Flare, expected.Flare) << c.said;
+        EXPECT_EQ(MonitorViewing.FL, expected.FL) << c.said;
+        EXPECT_EQ(MonitorViewing.Aw, expected.Aw) << c.said;
+        int32_t R, G, B;
+        JabToMonitorRGB(60, 20, 10, R, G, B);
+        EXPECT_EQ((std::array{R, G, B}), (std::array{R0, G0, B0})) << c.said;
+    }
+    // Usable values are taken as they are, without a word.
+    testing::internal::CaptureStderr();
+    SetMonitorColorSpace(kSrgbRed, kSrgbGreen, kSrgbBlue, {2.2, 2.2, 2.2}, kMonitorWhite,
+                         kMonitorWhite, 20, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(MonitorSpace.LA, 20);
+    EXPECT_EQ(MonitorSpace.Flare, 0);
+}
+
 TEST(ColorConversions, MatrixInverseAndColourBytes) {
     const TMatrix3 inv = InvertMatrix3(SourceSpace.Matrix);
     const TTriple v = MatrixTimesVector3(inv, MatrixTimesVector3(SourceSpace.Matrix, {0.2, 0.5, 0.9}));

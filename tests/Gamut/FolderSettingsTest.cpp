@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "Drivers/Gamut/FolderSettings.h"
 #include "Platform/Paths.h"
 #include "Platform/Registry.h"
@@ -54,8 +56,14 @@ TEST_F(FolderSettings, FactoryFoldersBelowTheHostFolder) {
         EXPECT_EQ(s.factory(), host + s.subfolder + "/") << s.value;
         EXPECT_EQ(s.getter(), host + s.subfolder + "/") << s.value;
     }
-    EXPECT_EQ(DefaultTempDir(), TempFolder());
-    EXPECT_EQ(GetTempDir(), TempFolder());
+    // The user's private temporary folder, never the shared one itself.
+    const std::string temp = test::TestRoot() + "tmp/Vestrel-" + std::to_string(::geteuid()) + "/";
+    EXPECT_EQ(DefaultTempDir(), temp);
+    EXPECT_EQ(GetTempDir(), temp);
+    // When that folder is refused, the host folder.
+    fs::remove(temp);
+    fs::create_directory_symlink(test::TestRoot() + "tmp", temp.substr(0, temp.size() - 1));
+    EXPECT_EQ(DefaultTempDir(), host);
     // The system spool folder when there is one, else the host folder.
     EXPECT_EQ(DefaultSpoolDir(), fs::is_directory("/var/spool") ? "/var/spool/" : host);
 }
@@ -121,4 +129,27 @@ TEST_F(FolderSettings, WritePathSettingMakesFoldersAndAppendsTheSeparator) {
     WritePathSetting("CacheDir", host + "file/below");
     ASSERT_TRUE(Registry::ValueExists(kFolderSettingsKey, "CacheDir"));
     EXPECT_EQ(ReadPathSetting("CacheDir"), "");
+}
+
+TEST_F(FolderSettings, TypedFoldersAreResolvedAgainstTheHostFolder) {
+    // Run from another working folder, which must stay untouched.
+    const std::string work = test::MakeTempFolder("work");
+    const fs::path before = fs::current_path();
+    fs::current_path(work);
+    struct Case {
+        const char* typed;
+        std::string stored;  // "" when refused
+    } const cases[] = {
+        {"New\\Sub", host + "New/Sub/"},
+        {"rel/dir", host + "rel/dir/"},
+        {"E:\\New\\Sub", ""},
+        {"\\\\server\\share", ""},
+    };
+    for (const Case& c : cases) {
+        WritePathSetting("DataDir", c.typed);
+        EXPECT_EQ(ReadPathSetting("DataDir"), c.stored) << c.typed;
+        if (!c.stored.empty()) EXPECT_TRUE(fs::is_directory(c.stored)) << c.typed;
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(work));
 }

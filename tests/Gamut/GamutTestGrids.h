@@ -30,6 +30,21 @@ inline void MakeEllipsoid(TGamutGrid& grid, double rc, double top, double bottom
 
 inline void MakeSphere(TGamutGrid& grid, double r) { MakeEllipsoid(grid, r, r, r); }
 
+// Every cell at one point (chroma c, lightness l) in its sector's centre hue.
+// At those hues the boundary walk meets the cells themselves, so in the hue
+// plane the boundary is the triangle white (0, 100), (c, l), black (0, blackL),
+// and distances along a ray are plain line crossings.
+inline void MakeCone(TGamutGrid& grid, double c, double l) {
+    if (!grid.Allocated()) AllocGamutCells(grid);
+    for (int i = 0; i < kGbdSegments; ++i) {
+        const double h = SectorCentreHue(i);
+        const TSpherical s = LabToSpherical(l, c * std::cos(h), c * std::sin(h));
+        for (int j = 0; j < kGbdSegments; ++j)
+            grid.Cell(i, j) = {float(h), float(s.Elevation), float(s.Radius), float(l),
+                               float(c * std::cos(h)), float(c * std::sin(h)), 1};
+    }
+}
+
 // Where the ray from (chroma 0, lightness lf) at angle phi in a hue plane
 // meets the circle of radius r about (0, 50); the focal point lies inside.
 // The boundary walk takes a vertex less than 0.1 off the ray as lying on it;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -61,18 +63,44 @@ TEST(IniFile, ValuesAndKeysCannotInjectLines) {
     EXPECT_EQ(back.ReadString("S", "DESC", ""), "evil  [Other]  KEY=1");
 }
 
-TEST(IniFile, IntegersDecimalAndHexadecimal) {
+TEST(IniFile, IntegersInRangeOrTheDefault) {
     const std::string path = test::MakeTempFolder("ini") + "c.ini";
-    test::WriteFileText(path, "[S]\nA=12\nB=0x1\nC=$ff\nD=word\nE=-7\n");
+    const struct {
+        const char* text;
+        int32_t read;  // with the default 42
+    } cases[] = {
+        {"12", 12}, {"+12", 12}, {"-7", -7}, {"0x1", 1}, {"$ff", 255},
+        {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+        {"0xFFFFFFFF", -1},  // a hexadecimal text is a bit pattern
+        // Out of range: the default, never a wrapped value.
+        {"4294967295", 42}, {"2147483648", 42}, {"-2147483649", 42}, {"0x100000000", 42},
+        // Not numbers.
+        {"word", 42}, {"+-5", 42}, {"-+5", 42}, {"++5", 42}, {"+", 42}, {"-", 42},
+        {"12abc", 42}, {"1 2", 42}, {"0x", 42}, {"0x-5", 42}, {"$+5", 42}, {"$", 42},
+    };
+    std::string text = "[S]\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        text += "K" + std::to_string(i) + "=" + cases[i].text + "\n";
+    test::WriteFileText(path, text);
     TBigIniFile ini(path);
-    EXPECT_EQ(ini.ReadInteger("S", "A", 0), 12);
-    EXPECT_EQ(ini.ReadInteger("S", "B", 0), 1);
-    EXPECT_EQ(ini.ReadInteger("S", "C", 0), 255);
-    EXPECT_EQ(ini.ReadInteger("S", "D", 42), 42);
-    EXPECT_EQ(ini.ReadInteger("S", "E", 0), -7);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ini.ReadInteger("S", "K" + std::to_string(i), 42), cases[i].read) << cases[i].text;
     EXPECT_EQ(ini.ReadInteger("S", "missing", 9), 9);
-    ini.WriteString("S", "A", "12");
+    EXPECT_EQ(GetPrivateProfileInt("S", "K8", 7, path), 7);
+    ini.WriteString("S", "K0", "12");
     EXPECT_FALSE(ini.Modified());  // an unchanged value does not dirty the file
+}
+
+TEST(IniFile, AValuesTrailingCarriageReturnSurvivesRewrites) {
+    const std::string path = test::MakeTempFolder("ini") + "cr.ini";
+    // Lines end in LF; x holds one CR, y text and a CR.
+    test::WriteFileText(path, "[S]\nx=\r\r\ny=a\r\r\n");
+    for (int round = 0; round < 3; ++round) {
+        TBigIniFile ini(path);
+        ASSERT_EQ(ini.ReadString("S", "x", "?"), "\r") << round;
+        ASSERT_EQ(ini.ReadString("S", "y", "?"), "a\r") << round;
+        ini.WriteString("S", "n", std::to_string(round));  // forces a rewrite
+    }
 }
 
 TEST(IniFile, NonRegularFileIsRefused) {

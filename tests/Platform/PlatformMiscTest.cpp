@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Platform/ExportBarrier.h"
 #include "Platform/MessageBox.h"
@@ -19,6 +26,24 @@ TEST(ShortString, LengthByteIsClampedToTheField) {
     field[0] = 200;  // a foreign block may claim more than the field holds
     EXPECT_EQ(ReadShortString(field).size(), 20u);
     EXPECT_EQ(ReadShortString(nullptr, 10), "");
+}
+
+TEST(ShortString, WritingClearsTheRestAndReadingChangesNothing) {
+    // A shorter text over a longer one leaves the same bytes as on a clean field.
+    for (const char* text : {"", "ab", "UNTITLED"}) {
+        uint8_t clean[21] = {};
+        uint8_t used[21];
+        std::memset(used, 0xA5, sizeof used);
+        WriteShortString(used, "a much longer old text");
+        WriteShortString(used, text);
+        WriteShortString(clean, text);
+        EXPECT_EQ(std::memcmp(used, clean, sizeof used), 0) << text;
+    }
+    // A foreign field's bytes after its length stay as they are when read.
+    uint8_t foreign[8] = {2, 'o', 'k', 'x', 'y', 'z', 1, 2};
+    const std::vector<uint8_t> before(foreign, foreign + sizeof foreign);
+    EXPECT_EQ(ReadShortString(foreign), "ok");
+    EXPECT_EQ(std::vector<uint8_t>(foreign, foreign + sizeof foreign), before);
 }
 
 TEST(ExportBarrier, FailureIsShownAndTheFailureValueReturned) {
@@ -57,6 +82,58 @@ TEST(Paths, FoldersAndCaseInsensitiveLookup) {
     unsetenv("ZK350_HOST_FOLDER");
     EXPECT_EQ(HostFolder().back(), '/');
     EXPECT_EQ(WindowsFolder(), test::TestRoot() + "config/Vestrel/");
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST(Paths, PrivateFolderIsMadeAndTightened) {
+    const std::string dir = test::MakeTempFolder("private");
+    EXPECT_EQ(EnsurePrivateFolder(dir + "a/b"), dir + "a/b/");
+    EXPECT_EQ(ModeOf(dir + "a/b"), 0700u);
+    ::chmod((dir + "a/b").c_str(), 0755);
+    EXPECT_EQ(EnsurePrivateFolder(dir + "a/b/"), dir + "a/b/");
+    EXPECT_EQ(ModeOf(dir + "a/b"), 0700u);
+}
+
+TEST(Paths, PrivateFolderRefusesWhatIsNotTheUsersOwnFolder) {
+    const std::string dir = test::MakeTempFolder("refused");
+    const std::string target = dir + "target";
+    ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(target.c_str(), (dir + "link").c_str()), 0);
+    std::ofstream(dir + "file") << "x";
+    // Another user's folder: as root, one handed to "nobody" (where the
+    // system lets root give folders away); otherwise the root folder.
+    std::vector<std::string> refused = {dir + "link", dir + "link/", dir + "file"};
+    std::string foreign = "/";
+    if (::geteuid() == 0) {
+        foreign = dir + "foreign";
+        ASSERT_EQ(::mkdir(foreign.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(foreign.c_str(), 0755), 0);
+        if (::chown(foreign.c_str(), 65534, 65534) != 0) foreign.clear();
+    }
+    if (!foreign.empty()) refused.push_back(foreign);
+    const mode_t foreignMode = foreign.empty() ? 0 : ModeOf(foreign);
+    for (const std::string& path : refused) {
+        EXPECT_THROW(EnsurePrivateFolder(path), std::runtime_error) << path;
+    }
+    // Nothing was changed through the link or on the foreign folder.
+    EXPECT_EQ(ModeOf(target), 0755u);
+    if (!foreign.empty()) EXPECT_EQ(ModeOf(foreign), foreignMode);
+}
+
+TEST(Paths, TemporaryFolderIsPrivateAndNotTheSharedOne) {
+    const std::string shared = test::TestRoot() + "tmp/";  // TMPDIR of the tests
+    const std::string mine = shared + "Vestrel-" + std::to_string(::geteuid()) + "/";
+    EXPECT_EQ(TempFolder(), mine);
+    EXPECT_EQ(ModeOf(mine), 0700u);
+    // A link planted under that name is refused.
+    std::filesystem::remove(mine);
+    ASSERT_EQ(::symlink(shared.c_str(), mine.substr(0, mine.size() - 1).c_str()), 0);
+    EXPECT_THROW(TempFolder(), std::runtime_error);
 }
 
 }  // namespace

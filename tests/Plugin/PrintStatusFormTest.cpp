@@ -5,7 +5,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QFile>
+#include <QTabBar>
+#include <QScreen>
 
 #include <cstring>
 #include <memory>
@@ -18,6 +22,7 @@
 #include "Platform/MessageBox.h"
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
+#include "zk350/plugin.h"
 
 namespace zk350 {
 namespace {
@@ -284,11 +289,16 @@ TEST_F(StatusWindow, SeparationViewAndCoverage) {
     f.CGRAYSCALE->click();
     EXPECT_EQ(Pixel(sep, 3, 69), qRgb(55, 55, 55));
     f.CGRAYSCALE->click();
-    // "Red" with four ink rows: black's values in red's colours.
-    f.RadioButtons[6]->setEnabled(true);
-    f.RadioButtons[6]->click();
-    EXPECT_EQ(Pixel(sep, 3, 69), qRgb(255, 155, 155));
-    EXPECT_EQ(Txt(f.Label18), "39 %");
+    // Inks the job does not print (four ink rows) show bare paper, never
+    // another ink's data.
+    for (int button : {4, 5, 6, 7}) {
+        f.RadioButtons[button]->setEnabled(true);
+        f.RadioButtons[button]->click();
+        EXPECT_EQ(Pixel(sep, 3, 69), qRgb(255, 255, 255)) << button;
+        EXPECT_EQ(Pixel(sep, 3, 0), qRgb(255, 255, 255)) << button;
+        EXPECT_EQ(Txt(f.Label18), "0 %") << button;
+        EXPECT_EQ(Txt(f.CoverageLabels[button]), "0 %") << button;
+    }
 }
 
 TEST_F(StatusWindow, QueueButtonReportsAMissingPrinter) {
@@ -297,7 +307,176 @@ TEST_F(StatusWindow, QueueButtonReportsAMissingPrinter) {
     Tprintstatusform& f = Open();
     QTest::mouseClick(f.SpeedButton3, Qt::LeftButton);
     ASSERT_EQ(ok.Messages().size(), 1u);
-    EXPECT_EQ(ok.Messages()[0].text, "Queue for Printer  is not available");
+    EXPECT_EQ(ok.Messages()[0].text, "Queue for Printer (none) is not available");
+}
+
+
+// A clock the test moves by hand.
+uint32_t g_fakeNow = 0;
+uint32_t FakeClock() { return g_fakeNow; }
+
+struct ScopedFakeClock {
+    explicit ScopedFakeClock(uint32_t start) {
+        g_fakeNow = start;
+        StatusClock = FakeClock;
+    }
+    ~ScopedFakeClock() { StatusClock = TickCount; }
+};
+
+// A job of known length: 1000 rows in 60 seconds, watched through the window.
+TEST_F(StatusWindow, AJobOfKnownLengthThroughTheWindow) {
+    ScopedFakeClock clock(5000000);
+    JobSettings.StartTick = g_fakeNow;
+    Tprintstatusform& f = Open();
+    struct Step {
+        uint32_t ms;
+        int32_t row, status;
+        const char *elapsed, *total, *remaining;
+        int progress;
+    } steps[] = {
+        {0, 0, 0, "0:00", "0:00", "0:05", 0},
+        {15000, 250, 0, "0:15", "1:00", "0:45", 25},
+        {30000, 500, 0, "0:30", "1:00", "0:35", 50},
+        {45000, 750, 0, "0:45", "1:00", "0:15", 75},
+        {60000, 999, 1, "1:00", "1:00", "0:05", 100},  // closed: the job is over
+    };
+    for (const Step& st : steps) {
+        g_fakeNow = JobSettings.StartTick + st.ms;
+        JobSettings.CurrentRow = st.row;
+        JobSettings.Status = st.status;
+        Refresh();
+        EXPECT_EQ(Txt(f.label_elapsed), st.elapsed) << st.ms;
+        EXPECT_EQ(Txt(f.label_totaltime), st.total) << st.ms;
+        EXPECT_EQ(Txt(f.label_remaining), st.remaining) << st.ms;
+        EXPECT_EQ(f.ProgressBar1->value(), st.progress) << st.ms;
+    }
+    // The refresh waits its 250 ms on the window's clock.
+    JobSettings.CurrentRow = 10;
+    NextStatusRefresh = g_fakeNow + 250;
+    UpdateStatusWindow();
+    EXPECT_EQ(Txt(f.label_scanline), "999 / 1000");
+    g_fakeNow += 250;
+    UpdateStatusWindow();
+    EXPECT_EQ(Txt(f.label_scanline), "10 / 1000");
+}
+
+// Every label, button and tab shows whole, at the platform's font and at twice its size.
+TEST_F(StatusWindow, EveryLabelAndTabShowsWhole) {
+    const QFont normal = QApplication::font();
+    for (double scale : {1.0, 2.0}) {
+        QFont font = normal;
+        font.setPointSizeF(normal.pointSizeF() * scale);
+        QApplication::setFont(font);
+        JobSettings.CurrentRow = 999;
+        JobSettings.BytesSent = 987654321;
+        JobSettings.StartTick = TickCount() - 3599000;
+        WriteShortString(JobSettings.StageText, "Finalizing Printjob...");
+        Tprintstatusform& f = Open();
+        Refresh();
+        ShowSeparation();
+        EXPECT_GE(f.width(), 392);
+        EXPECT_GE(f.height(), 503 - 40);  // the Part's client height, less a title bar
+        for (int page = 0; page < f.PageControl1->count(); ++page) {
+            f.PageControl1->setCurrentIndex(page);
+            QApplication::processEvents();
+            EXPECT_LE(f.PageControl1->tabBar()->tabRect(page).right(),
+                      f.PageControl1->tabBar()->width())
+                << scale;
+            for (QLabel* label : f.PageControl1->currentWidget()->findChildren<QLabel*>()) {
+                if (!label->isVisible() || label->text().isEmpty()) continue;
+                EXPECT_GE(label->width(), label->sizeHint().width())
+                    << scale << " " << label->text().toStdString();
+            }
+        }
+        for (QToolButton* b : f.findChildren<QToolButton*>())
+            if (b->isVisible()) EXPECT_GE(b->width(), b->sizeHint().width()) << scale;
+        CloseStatusWindow();
+    }
+    QApplication::setFont(normal);
+}
+
+TEST_F(StatusWindow, DetailsKeepsTheWindowOnItsScreen) {
+    Tprintstatusform& f = Open();
+    const QRect area = f.screen()->availableGeometry();
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(area.contains(f.frameGeometry())) << i;
+        EXPECT_EQ(f.PageControl1->isVisible(), f.SpeedButton2->isChecked());
+    }
+    EXPECT_LT(f.height(), 503);  // collapsed
+}
+
+// The preview keeps the printed image's proportions inside its frame.
+TEST_F(StatusWindow, PreviewKeepsTheProportions) {
+    struct Case {
+        int32_t width, height;  // dots at 720 dpi
+    } cases[] = {{14400, 40032}, {7200, 1000}, {3600, 3600}};
+    for (const Case& c : cases) {
+        JobSettings.OutputWidth = c.width;
+        JobSettings.OutputHeight = c.height;
+        Tprintstatusform& f = Open();
+        const QSize shown = f.imagePreview->size();
+        ASSERT_GT(shown.height(), 0);
+        EXPECT_NEAR(double(shown.width()) / shown.height(), double(c.width) / c.height,
+                    0.02 * c.width / c.height + 0.01)
+            << c.width << " x " << c.height;
+        EXPECT_TRUE(f.Shape4->rect().contains(f.imagePreview->geometry()));
+        EXPECT_EQ(f.imagesep->size(), shown);
+        CloseStatusWindow();
+    }
+}
+
+// A host timer that ends the job while Pause holds it: the window goes, the
+// refresh returns without touching it.
+TEST_F(StatusWindow, JobEndedDuringPause) {
+    Tprintstatusform& f = Open();
+    QTest::mouseClick(f.dpause, Qt::LeftButton);
+    QTimer::singleShot(50, [] { Finalize_PrintJob(); });
+    Refresh();
+    EXPECT_EQ(zk350::StatusWindow(), nullptr);
+    UpdateStatusWindow();  // nothing open: nothing happens
+}
+
+TEST_F(StatusWindow, PicturesOnRequest) {
+    QTemporaryDir temp;
+    const char* given = std::getenv("ZK350_STATUS_PICTURES");
+    const QString folder = given ? QString(given) : temp.path();
+    qputenv("ZK350_STATUS_PICTURES", folder.toUtf8());
+    ScopedMessageResponder yes([](const MessageRequest&) { return MsgResult::Yes; });
+    for (int32_t inkSet : {0, 1, 5}) {
+        PluginSettings.InkSet = JobSettings.InkSet = inkSet;
+        JobSettings.Status = 0;
+        Tprintstatusform& f = Open();
+        for (int32_t p = 0; p < PreviewSize; ++p) {
+            const int x = p % PreviewWidth;
+            PreviewRows[InkK][p] = static_cast<uint8_t>(x < 50 ? 255 - x * 5 : 255);
+            PreviewRows[InkC][p] = static_cast<uint8_t>(x >= 50 && x < 100 ? 255 - (x - 50) * 5 : 255);
+            PreviewRows[InkM][p] = static_cast<uint8_t>(x >= 100 && x < 150 ? 255 - (x - 100) * 5 : 255);
+            PreviewRows[InkY][p] = static_cast<uint8_t>(x >= 150 ? 255 - (x - 150) * 4 : 255);
+        }
+        for (int line = 0; line < PreviewHeight; ++line) {
+            PreviewLine = line;
+            PaintPreviewRow(line);
+        }
+        ShowSeparation();
+        JobSettings.CurrentRow = 600;
+        JobSettings.BytesSent = 3 << 20;
+        Refresh();  // running
+        QTest::mouseClick(f.dpause, Qt::LeftButton);
+        QTimer::singleShot(50, f.dpause, [&f] { QTest::mouseClick(f.dpause, Qt::LeftButton); });
+        Refresh();  // paused
+        if (inkSet == 5) QTest::mouseClick(f.dabort, Qt::LeftButton);
+        JobSettings.Status = 1;
+        Refresh();
+        CloseStatusWindow();  // finished, or aborted
+        const QString stem = QString("%1/status-inkset%2-").arg(folder).arg(inkSet);
+        for (const char* state : {"running", "paused", inkSet == 5 ? "aborted" : "finished"})
+            for (const char* page : {"status", "preview", "separations", "coverage"})
+                EXPECT_TRUE(QFile::exists(stem + state + "-" + page + ".png")) << state << page;
+    }
+    if (given) qputenv("ZK350_STATUS_PICTURES", given);
+    else qunsetenv("ZK350_STATUS_PICTURES");
 }
 
 }  // namespace

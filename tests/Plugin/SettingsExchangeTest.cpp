@@ -69,7 +69,8 @@ TEST(SetPluginData, AcceptedBytesReplaceOnlyTheirPartOfTheBlock) {
     uint8_t head[18] = {};
     const int32_t size = 2248;
     std::memcpy(head, &size, 4);
-    WriteShortString(head + 4, 20, "Quarnel_ZK350");
+    head[4] = 13;  // the name field's length byte and characters, cut after them
+    std::memcpy(head + 5, "Quarnel_ZK350", 13);
     SetPluginData(head, sizeof head);
     EXPECT_EQ(std::memcmp(&PluginSettings, head, sizeof head), 0);
     EXPECT_EQ(std::memcmp(reinterpret_cast<uint8_t*>(&PluginSettings) + 18,
@@ -184,6 +185,15 @@ TEST(SetPluginDatatype, TextsAndTheGmaSetForAnIntent) {
     EXPECT_EQ(ReadShortString(PluginSettings.OutputFile), "/tmp/out.prn");
     EXPECT_TRUE(SetPluginDatatype(14, "", kC));
     EXPECT_EQ(PluginSettings.OutputFile[0], 0);
+
+    // The same texts give the same block, whatever the fields held before.
+    EXPECT_TRUE(SetPluginDatatype(10, "a.icc", kC));
+    const TPluginSettings reused = PluginSettings;
+    PluginSettings = PatternBlock();
+    EXPECT_TRUE(SetPluginDatatype(10, "a.icc", kC));
+    EXPECT_TRUE(SetPluginDatatype(14, "", kC));
+    EXPECT_TRUE(SameBlock(PluginSettings, reused));
+    PluginSettings = reused;
 
     // No profile loaded: the intent's set is the built-in default set.
     const uint8_t disabled = PluginSettings.Gma.Disabled;

@@ -28,7 +28,7 @@ Planes Make(int count, int width, uint32_t seed) {
 
 TEST(DiffuseChannels, MatchesDiffuseRowOnEachPlaneInTurn) {
     for (int count : {1, 2, 5, 6, 8}) {
-        for (int width : {1, 2, 37, 1001}) {
+        for (int width : {1, 2, 37, 1001, 43200}) {
             for (int levels : {0, 1, 2, 3, 9}) {
                 Planes one = Make(count, width, 17), all = Make(count, width, 17);
                 BuildLevelTables(0, levels, levels);

@@ -535,7 +535,11 @@ TEST(HalftoneScreen, MatchesThePixelRule) {
             Halftone().LevelTableA.LevelValue[any(0, 255)] = -40000;
             Halftone().LevelTableA.LevelCode[any(0, 255)] = 70000;
         }
-        const int width = std::vector<int>{1, 7, 8, 9, 15, 16, 17, 64, 333}[any(0, 8)];
+        // Now and then a row as wide as the widest roll at 720 dpi, so the
+        // 16-bit coordinates wrap inside the row on every path.
+        const int width = round % 40 == 39
+                              ? 43200
+                              : std::vector<int>{1, 7, 8, 9, 15, 16, 17, 64, 333}[any(0, 8)];
         int32_t cosStep = any(0, 1) ? any(0, 65536) : any(-300000, 300000);
         int32_t sinStep = any(0, 1) ? any(0, 65536) : any(-300000, 300000);
         auto u0 = static_cast<uint32_t>(rng());

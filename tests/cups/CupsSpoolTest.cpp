@@ -4,7 +4,11 @@
 
 #include <cups/cups.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -209,6 +213,57 @@ TEST_F(PrivateCups, AQueueTheServerDoesNotKnowRefusesTheDocument) {
     ASSERT_EQ(responder.Messages().size(), 1u);
     EXPECT_EQ(responder.Messages()[0].text.rfind("Unable to Print!\n\n", 0), 0u);
     EXPECT_GT(responder.Messages()[0].text.size(), 18u);
+}
+
+
+// The sample host on the queue: a finished print file sent with --spool arrives
+// unchanged; a job interrupted by Ctrl-C is cancelled, not completed.
+QProcessEnvironment SampleHostEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("LSAN_OPTIONS", "suppressions=" ZK350_SOURCE_DIR "/tests/lsan.supp");
+    return env;
+}
+
+TEST_F(PrivateCups, SampleHostSpoolsAPrintFile) {
+    std::vector<uint8_t> bytes(100000);
+    std::mt19937 rng(9);
+    for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+    const std::string file = folder + "spooled.prn";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    QProcess host;
+    host.setProcessEnvironment(SampleHostEnvironment());
+    host.start(ZK350_BINARY_DIR "/sample_host",
+               {"--spool", QString::fromStdString(file), "--queue", QString::fromStdString(queue)});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    EXPECT_NE(host.readAllStandardOutput().indexOf("Sent " + QByteArray::fromStdString(file)), -1);
+    const JobState job = NewestJob(queue);
+    ASSERT_EQ(WaitForJob(queue, job.id), IPP_JSTATE_COMPLETED);
+    EXPECT_TRUE(QueueOutputOnceItHolds(output, bytes) == bytes);
+}
+
+TEST_F(PrivateCups, SampleHostInterruptedCancelsTheQueueJob) {
+    const JobState before = NewestJob(queue);
+    QProcess host;
+    host.setProcessEnvironment(SampleHostEnvironment());
+    host.start(ZK350_BINARY_DIR "/sample_host",
+               {"--queue", QString::fromStdString(queue), "--size", "14400", "200000"});
+    ASSERT_TRUE(host.waitForStarted(10000));
+    std::string err;
+    while (err.find("Printing: row") == std::string::npos && host.state() == QProcess::Running) {
+        host.waitForReadyRead(1000);
+        err += host.readAllStandardError().toStdString();
+    }
+    ASSERT_NE(err.find("Printing: row"), std::string::npos) << err;
+    ::kill(static_cast<pid_t>(host.processId()), SIGINT);
+    ASSERT_TRUE(host.waitForFinished(60000));
+    EXPECT_EQ(host.exitCode(), 130);
+    const JobState job = NewestJob(queue);
+    ASSERT_GT(job.id, before.id);
+    const ipp_jstate_t state = WaitForJob(queue, job.id);
+    EXPECT_TRUE(state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) << state;
 }
 
 }  // namespace

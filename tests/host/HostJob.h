@@ -40,15 +40,8 @@ protected:
         module.Set_Plugin_Data(&block, sizeof block);
     }
 
-    // Prepare, open, document, one page of rows in the host's order, close, finalize.
-    void Run(const ModelJob& job) {
-        const auto name = Text("ink ramps");
-        ASSERT_EQ(module.Prepare_PrintJob(job.SourceWidth, job.SourceHeight, job.OutputWidth,
-                                          job.OutputHeight, 5, name.data()),
-                  0);
-        ASSERT_EQ(module.Plugin_OpenPrinter(), 0);
-        ASSERT_EQ(module.Plugin_StartDoc(name.data()), 0);
-        ASSERT_EQ(module.Plugin_StartPage(1), 0);
+    // Every row of the job's one page, each source row before the output rows it makes.
+    void SendRows(const ModelJob& job) {
         std::vector<uint8_t> b1(job.SourceWidth), b2(job.SourceWidth), b3(job.SourceWidth),
             modes(job.SourceWidth);
         int lastSource = -1;
@@ -73,6 +66,25 @@ protected:
                 << "row " << r;
             ASSERT_EQ(module.Plugin_Status(), 0);
         }
+    }
+
+    // Prepare, open, document and its one page.
+    void StartJob(const ModelJob& job) {
+        const auto name = Text("ink ramps");
+        ASSERT_EQ(module.Prepare_PrintJob(job.SourceWidth, job.SourceHeight, job.OutputWidth,
+                                          job.OutputHeight, 5, name.data()),
+                  0);
+        ASSERT_EQ(module.Plugin_OpenPrinter(), 0);
+        ASSERT_EQ(module.Plugin_StartDoc(name.data()), 0);
+        ASSERT_EQ(module.Plugin_StartPage(1), 0);
+    }
+
+    // Prepare, open, document, one page of rows in the host's order, close, finalize.
+    void Run(const ModelJob& job) {
+        StartJob(job);
+        if (HasFatalFailure()) return;
+        SendRows(job);
+        if (HasFatalFailure()) return;
         module.Plugin_EndPage();
         module.Plugin_EndDoc();
         module.Plugin_ClosePrinter();

@@ -11,7 +11,9 @@
 
 namespace zk350::test {
 namespace {
-std::string g_root;
+std::string g_processRoot;  // removed at exit
+std::string g_root;         // the current case's folders
+int g_caseCount = 0;
 
 void MakeFolder(const std::string& path) {
     std::filesystem::create_directories(path);
@@ -23,19 +25,24 @@ void IsolateEnvironment() {
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zk350-test.XXXXXX";
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a test folder");
-    g_root = tmpl + "/";
+    g_processRoot = tmpl + "/";
+    FreshFolders();
+    if (!std::getenv("ZK350_KEEP_TEST_FOLDERS")) {
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(g_processRoot, ec);
+        });
+    }
+}
+
+void FreshFolders() {
+    g_root = g_processRoot + "case" + std::to_string(++g_caseCount) + "/";
     for (const char* sub : {"home", "config", "cache", "runtime", "tmp"}) MakeFolder(g_root + sub);
     setenv("HOME", (g_root + "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (g_root + "config").c_str(), 1);
     setenv("XDG_CACHE_HOME", (g_root + "cache").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (g_root + "runtime").c_str(), 1);
     setenv("TMPDIR", (g_root + "tmp").c_str(), 1);
-    if (!std::getenv("ZK350_KEEP_TEST_FOLDERS")) {
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(g_root, ec);
-        });
-    }
 }
 
 const std::string& TestRoot() { return g_root; }

@@ -11,7 +11,12 @@ namespace zk350::test {
 // user's real configuration. Called once by the test main.
 void IsolateEnvironment();
 
-// The temporary root made by IsolateEnvironment (with a trailing '/').
+// Points the same variables at new empty folders, so a test case that runs
+// after others in one process starts with an empty store and cache, as one
+// run alone does. The test main calls it before every case.
+void FreshFolders();
+
+// The current case's temporary root (with a trailing '/').
 const std::string& TestRoot();
 
 // A new empty folder below the test root (with a trailing '/').

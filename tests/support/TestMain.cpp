@@ -9,7 +9,23 @@
 #include <cstdlib>
 #include <memory>
 
+#include "support/ModuleRecords.h"
 #include "support/TestEnvironment.h"
+
+namespace {
+
+// Every case gets folders of its own and leaves the module-wide records as
+// it found them, also when many run in one process.
+class IsolatedCases : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        zk350::test::FreshFolders();
+        records_ = std::make_unique<zk350::test::ScopedModuleRecords>();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { records_.reset(); }
+    std::unique_ptr<zk350::test::ScopedModuleRecords> records_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -19,5 +35,6 @@ int main(int argc, char** argv) {
     static char qtName[] = "zk350-tests";
     static char* qtArgv[] = {qtName, nullptr};
     QApplication app(qtArgc, qtArgv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new IsolatedCases);
     return RUN_ALL_TESTS();
 }

@@ -1,14 +1,28 @@
 // A small host: loads the driver module through the loader, starts it, shows what the
-// module reports about its printer and its settings, prints the built-in test image
-// (ramps of every ink, as ink-coded pixels) to a print file or a queue, and says goodbye.
+// module reports about its printer and the settings the job will use, prints the
+// built-in test image (ramps of every ink, as ink-coded pixels) to a print file or a
+// queue, or sends a finished print file to a queue, and says goodbye.
+//
+// Exit codes: 0 done, 1 the job failed or the module did not load, 2 a bad command
+// line, 3 the job was aborted in its window, 130 interrupted (SIGINT or SIGTERM).
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "Drivers/Gamut/FolderSettings.h"
 #include "Drivers/Plugin/PluginObject.h"
+#include "Drivers/Print/HalftoneScreens.h"
 #include "Drivers/Print/printer_declarations.h"
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
@@ -17,6 +31,234 @@
 using namespace zk350;
 
 namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitAborted = 3;
+constexpr int kExitInterrupted = 130;
+
+volatile std::sig_atomic_t g_signal = 0;
+extern "C" void OnStopSignal(int signo) { g_signal = signo; }
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// ------------------------------------------------------------------ names of values
+
+// The screening methods as the module names them.
+const char* const kDitherNames[] = {"Error Diffusion (Floyd Steinburg)", "Bayer Ordered Dither ",
+                                    "Fine Dispersed Dot FM Screen", "Clustered Halftone Dot",
+                                    "Custom Screen (user defined)",
+                                    "Multi-Custom Screen (user defined)"};
+// The inks of each ink set, in plain words.
+const char* const kInkSetWords[] = {
+    "cyan, magenta, yellow, black",
+    "cyan, magenta, yellow, black, orange, green",
+    "cyan, magenta, yellow, black, light cyan, light magenta",
+    "cyan, magenta, yellow, black, orange, green, light cyan, light magenta",
+    "cyan, magenta, yellow, black, light and medium cyan and magenta",
+    "cyan, magenta, yellow, black, orange, green, red, blue"};
+const char* const kDotStyleNames[] = {"N", "K4", "K5", "V1", "V2", "V3"};
+constexpr int kResolutions[] = {360, 720};
+
+std::string InkSetText(int n) {
+    return std::to_string(n) + " " + std::string(InkSetName(n)) + " (" + kInkSetWords[n] + ")";
+}
+
+// ------------------------------------------------------------------ options
+
+struct HostOptions {
+    std::string ModulePath = ZK350_MODULE_PATH;
+    std::string OutputFile;  // empty: the queue
+    bool FileGiven = false;
+    std::string Queue;  // empty: the default printer
+    std::string SpoolFile;
+    std::string ScreenFile;
+    int InkSet = -1;  // -1: as the settings say
+    int Dither = -1;
+    int DotStyle = -1;
+    int XDpi = 0, YDpi = 0;  // 0: as the settings say
+    int OutputWidth = 3600;  // 5 x 2 inches at 720 dpi
+    int OutputHeight = 1440;
+    bool Print = true;
+    bool Help = false;
+};
+
+// A whole decimal number within lo..hi, or false.
+bool ParseNumber(const char* text, long long lo, long long hi, int& out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// One line per value: "N  name".
+std::string ValueLines(const char* const* names, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "\n  " + std::to_string(i) + " " + names[i];
+    return text;
+}
+
+std::string InkSetLines() {
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += "\n  " + InkSetText(i);
+    return text;
+}
+
+// One row per option: its name, what follows it, its help, and how it is taken.
+// A row's Take returns an empty text when the values are good, else what is wrong.
+struct OptionRow {
+    const char* Name;
+    const char* Values;
+    std::string Help;
+    int Count;  // values that follow the option
+    std::function<std::string(HostOptions&, char** values)> Take;
+};
+
+std::string NumberError(const char* option, const char* text, const std::string& valid) {
+    return std::string(option) + " takes " + valid + "; \"" + text + "\" is not one of them";
+}
+
+const std::vector<OptionRow>& OptionTable() {
+    static const std::vector<OptionRow> rows = {
+        {"--file", "PRN", "print to the print file PRN (default zk350-ramps.prn)", 1,
+         [](HostOptions& o, char** v) {
+             o.OutputFile = v[0];
+             o.FileGiven = true;
+             return std::string();
+         }},
+        {"--queue", "NAME", "print to the CUPS queue NAME instead of a file (with --spool: send to NAME)", 1,
+         [](HostOptions& o, char** v) {
+             o.Queue = v[0];
+             return std::string();
+         }},
+        {"--spool", "FILE", "send the finished print file FILE unchanged to a queue (the default printer, or --queue)", 1,
+         [](HostOptions& o, char** v) {
+             o.SpoolFile = v[0];
+             return std::string();
+         }},
+        {"--ink-set", "N", "ink set, 0 to 5:" + InkSetLines(), 1,
+         [](HostOptions& o, char** v) {
+             return ParseNumber(v[0], 0, 5, o.InkSet)
+                        ? std::string()
+                        : NumberError("--ink-set", v[0], "0 to 5");
+         }},
+        {"--dither", "N", "screening method, 0 to 5:" + ValueLines(kDitherNames, 6), 1,
+         [](HostOptions& o, char** v) {
+             return ParseNumber(v[0], 0, 5, o.Dither) ? std::string()
+                                                       : NumberError("--dither", v[0], "0 to 5");
+         }},
+        {"--dot-style", "N", "dot style, 0 to 5 (3 to 5 print two bits a dot):" + ValueLines(kDotStyleNames, 6), 1,
+         [](HostOptions& o, char** v) {
+             return ParseNumber(v[0], 0, 5, o.DotStyle)
+                        ? std::string()
+                        : NumberError("--dot-style", v[0], "0 to 5");
+         }},
+        {"--resolution", "XDPI YDPI", "resolution across and along the paper: 360 or 720 each", 2,
+         [](HostOptions& o, char** v) {
+             for (int i = 0; i < 2; ++i) {
+                 int dpi = 0;
+                 if (!ParseNumber(v[i], 1, INT_MAX, dpi) ||
+                     std::find(std::begin(kResolutions), std::end(kResolutions), dpi) ==
+                         std::end(kResolutions))
+                     return NumberError("--resolution", v[i], "360 or 720 dpi");
+                 (i == 0 ? o.XDpi : o.YDpi) = dpi;
+             }
+             return std::string();
+         }},
+        {"--screen-file", "DMX", "a halftone screen file (65596 bytes) for screening method 4", 1,
+         [](HostOptions& o, char** v) {
+             o.ScreenFile = v[0];
+             return std::string();
+         }},
+        {"--size", "WIDTH HEIGHT", "size of the printed image in dots, 1 to 2147483647 each", 2,
+         [](HostOptions& o, char** v) {
+             if (!ParseNumber(v[0], 1, INT32_MAX, o.OutputWidth))
+                 return NumberError("--size", v[0], "a width of 1 to 2147483647 dots");
+             if (!ParseNumber(v[1], 1, INT32_MAX, o.OutputHeight))
+                 return NumberError("--size", v[1], "a height of 1 to 2147483647 dots");
+             return std::string();
+         }},
+        {"--no-print", "", "show the printer and the settings, print nothing", 0,
+         [](HostOptions& o, char**) {
+             o.Print = false;
+             return std::string();
+         }},
+        {"--help", "", "show this text", 0,
+         [](HostOptions& o, char**) {
+             o.Help = true;
+             return std::string();
+         }},
+    };
+    return rows;
+}
+
+void Usage(std::FILE* to) {
+    std::fprintf(to,
+                 "usage: sample_host [MODULE] [OPTION...]\n"
+                 "Loads MODULE (default %s), shows the printer and the settings the job\n"
+                 "will use, and prints the built-in test image (ramps of every ink).\n"
+                 "Options:\n",
+                 ZK350_MODULE_PATH);
+    for (const OptionRow& row : OptionTable()) {
+        const std::string left = std::string(row.Name) + (*row.Values ? " " : "") + row.Values;
+        // Lines after the first (the values) stand under the help's column.
+        std::string help = row.Help;
+        for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+            help.insert(at + 1, 29, ' ');
+        std::fprintf(to, "  %-26s %s\n", left.c_str(), help.c_str());
+    }
+    std::fprintf(to,
+                 "Exit codes: 0 done, 1 failed, 2 bad command line, 3 aborted in the window,\n"
+                 "130 interrupted.\n");
+}
+
+// The command line into options; an empty text when it is good, else what is wrong.
+std::string ParseCommandLine(int argc, char** argv, HostOptions& o) {
+    bool moduleGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-h") {
+            o.Help = true;
+            continue;
+        }
+        if (!a.empty() && a[0] != '-') {
+            if (moduleGiven) return "more than one module named: " + a;
+            o.ModulePath = a;
+            moduleGiven = true;
+            continue;
+        }
+        const auto& rows = OptionTable();
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&a](const OptionRow& r) { return a == r.Name; });
+        if (row == rows.end()) return "unknown option " + a;
+        if (i + row->Count >= argc)
+            return a + " needs " + (row->Count == 1 ? "a value" : "two values") + ": " + row->Values;
+        const std::string error = row->Take(o, argv + i + 1);
+        if (!error.empty()) return error;
+        i += row->Count;
+    }
+    if (o.FileGiven && !o.Queue.empty() && o.SpoolFile.empty())
+        return "--file and --queue name two destinations: give one of them";
+    if (!o.SpoolFile.empty() && o.FileGiven)
+        return "--spool sends a print file to a queue: it takes --queue, not --file";
+    if (!o.Queue.empty() || !o.SpoolFile.empty()) {
+        if (!o.FileGiven) o.OutputFile.clear();
+    } else if (!o.FileGiven) {
+        o.OutputFile = "zk350-ramps.prn";
+    }
+    return {};
+}
+
+// ------------------------------------------------------------------ what the module says
 
 std::string Value(const TPluginObject& plugin, int32_t id) {
     uint8_t text[256] = {};
@@ -36,29 +278,44 @@ void PrintDescription(const TPrinterDescription& d) {
     std::printf("  settings block:  %d bytes\n", d.SettingsSize);
 }
 
-void PrintSettings(const TPluginObject& plugin, const TPluginSettings& s) {
-    static const char* const dither[] = {"Error Diffusion (Floyd Steinburg)", "Bayer Ordered Dither ",
-                                         "Fine Dispersed Dot FM Screen", "Clustered Halftone Dot",
-                                         "Custom Screen (user defined)",
-                                         "Multi-Custom Screen (user defined)"};
+std::string Destination(const TPluginSettings& s) {
+    const std::string file = ReadShortString(s.OutputFile);
+    if (!file.empty()) return "the print file " + file;
+    if (s.QueueIndex < 0) return "the default printer";
+    try {
+        return "the printer queue " + PrinterNameAt(s.QueueIndex);
+    } catch (const std::exception&) {
+        return "printer queue number " + std::to_string(s.QueueIndex) + ", which is not installed";
+    }
+}
+
+// The settings as the module holds them after the host's changes: what the job uses.
+void PrintSettings(const TPluginObject& plugin, const TPluginSettings& s, bool job) {
     const std::string profile = Value(plugin, 10);
-    const std::string output = Value(plugin, 14);
-    std::printf("Settings\n");
-    std::printf("  resolution:      %s x %s dpi, %d pass(es), dot style %d\n",
-                Value(plugin, 17).c_str(), Value(plugin, 18).c_str(), s.Passes, s.DotStyle);
-    std::printf("  ink set:         %d (%s)\n", s.InkSet, std::string(InkSetName(s.InkSet)).c_str());
+    std::printf("Settings%s\n", job ? " of the job" : "");
+    std::printf("  resolution:      %s x %s dpi, %d pass(es)\n", Value(plugin, 17).c_str(),
+                Value(plugin, 18).c_str(), s.Passes);
+    if (s.DotStyle >= 0 && s.DotStyle < 6)
+        std::printf("  dot style:       %d %s (%s)\n", s.DotStyle, kDotStyleNames[s.DotStyle],
+                    s.DotStyle >= 3 ? "two bits a dot" : "one bit a dot");
+    else
+        std::printf("  dot style:       %d\n", s.DotStyle);
+    if (s.InkSet >= 0 && s.InkSet < 6)
+        std::printf("  ink set:         %s\n", InkSetText(s.InkSet).c_str());
+    else
+        std::printf("  ink set:         %d\n", s.InkSet);
     std::printf("  screening:       %s, noise %d\n",
-                s.DitherType >= 0 && s.DitherType < 6 ? dither[s.DitherType] : "?",
+                s.DitherType >= 0 && s.DitherType < 6 ? kDitherNames[s.DitherType] : "?",
                 s.NoiseAmount);
     std::printf("  media:           %s, roll width index %d, sheet %s x %s mm\n",
                 s.RollMedia ? "roll" : "sheet", s.RollWidthIndex, Value(plugin, 19).c_str(),
                 Value(plugin, 20).c_str());
-    std::printf("  printer queue:   %s\n",
-                s.QueueIndex < 0 ? "default printer" : Value(plugin, 15).c_str());
-    std::printf("  output file:     %s\n", output.empty() ? "(none)" : output.c_str());
+    std::printf("  destination:     %s\n", Destination(s).c_str());
     std::printf("  colour profile:  %s\n", profile.empty() ? "(none)" : profile.c_str());
     std::printf("  GMA set:         %s\n", ReadShortString(s.Gma.Desc).c_str());
 }
+
+// ------------------------------------------------------------------ the job
 
 // The test image: one band per ink (black, cyan, magenta, yellow, orange, green),
 // each a ramp from no ink to full ink, then a band of equal cyan, magenta and yellow.
@@ -80,27 +337,30 @@ InkPixel TestImagePixel(int x, int y) {
     return {amount, amount, amount, 0};                         // cyan, magenta and yellow
 }
 
+// A length-prefixed text of at most 255 characters.
 std::vector<uint8_t> Text(const std::string& s) {
-    std::vector<uint8_t> t(1, static_cast<uint8_t>(std::min<size_t>(s.size(), 255)));
-    t.insert(t.end(), s.begin(), s.begin() + t[0]);
+    std::vector<uint8_t> t(256, 0);
+    WriteShortString(t.data(), 255, s);
     return t;
 }
 
-struct PrintOptions {
-    std::string OutputFile;  // empty: the queue
-    std::string Queue;       // empty: the default printer
-    int InkSet = -1;         // -1: as the settings say
-    int Dither = -1;
-    int OutputWidth = 3600;  // 5 x 2 inches at 720 dpi
-    int OutputHeight = 1440;
-};
+bool Headless() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && (std::strcmp(platform, "offscreen") == 0 || std::strcmp(platform, "minimal") == 0))
+        return true;
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return !(x && *x) && !(wayland && *wayland);
+}
 
-// Runs the test image through the job exports in the order a host uses.
-bool PrintTestImage(TPluginObject& plugin, const PrintOptions& o) {
-    TPluginSettings block{};
+// The job's settings block: the module's, with the host's options.
+bool JobBlock(TPluginObject& plugin, const HostOptions& o, TPluginSettings& block) {
     plugin.Get_Plugin_Data(&block);
     if (o.InkSet >= 0) block.InkSet = o.InkSet;
     if (o.Dither >= 0) block.DitherType = o.Dither;
+    if (o.DotStyle >= 0) block.DotStyle = o.DotStyle;
+    if (o.XDpi > 0) block.XDpi = o.XDpi, block.YDpi = o.YDpi;
+    if (!o.ScreenFile.empty() && o.Dither < 0) block.DitherType = 4;
     WriteShortString(block.OutputFile, o.OutputFile);
     block.QueueIndex = -1;
     if (!o.Queue.empty()) {
@@ -114,107 +374,213 @@ bool PrintTestImage(TPluginObject& plugin, const PrintOptions& o) {
         }
     }
     plugin.Set_Plugin_Data(&block, sizeof block);
+    plugin.Get_Plugin_Data(&block);  // as the module took it
+    return true;
+}
 
+// Puts the screen file where the module reads the custom screen for the
+// job's resolution, for this job only; a different file already there is
+// never replaced.
+class TScreenPlacement {
+public:
+    ~TScreenPlacement() {
+        if (!placed_.empty()) ::unlink(placed_.c_str());
+    }
+    bool Place(const std::string& file, int32_t xDpi, int32_t yDpi) {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        TScreenHeader header;
+        if (!in.good() && !in.eof()) return Fail(file + ": " + std::strerror(errno));
+        if (!ReadScreenHeader(image, header))
+            return Fail(file + ": not a halftone screen file (65596 bytes, sides 1 to 256)");
+        const std::string folder = GetDataDir();
+        const std::string target =
+            folder + "ZK350" + std::to_string(xDpi) + "x" + std::to_string(yDpi) + ".dmx";
+        const std::string existing = CustomScreenFileName(folder, xDpi, yDpi);
+        std::ifstream old(existing, std::ios::binary);
+        if (old) {
+            const std::vector<uint8_t> there((std::istreambuf_iterator<char>(old)),
+                                             std::istreambuf_iterator<char>());
+            if (there == image) return true;  // the module reads this screen already
+            if (existing.size() == target.size() &&
+                std::equal(existing.begin(), existing.end(), target.begin(),
+                           [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+                return Fail("The data folder already holds another " + existing +
+                            "; give that file, or move it away first");
+        }
+        const std::string temp = target + ".part";
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(image.data()),
+                  static_cast<std::streamsize>(image.size()));
+        out.close();
+        if (!out || std::rename(temp.c_str(), target.c_str()) != 0) {
+            ::unlink(temp.c_str());
+            return Fail("Cannot place the screen in " + folder + ": " + std::strerror(errno));
+        }
+        placed_ = target;
+        std::printf("Screen %s (%d x %d) placed as %s for this job\n", header.Name.c_str(),
+                    header.Width, header.Height, target.c_str());
+        return true;
+    }
+
+private:
+    static bool Fail(const std::string& text) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return false;
+    }
+    std::string placed_;
+};
+
+enum class JobResult { Printed, Failed, Aborted, Interrupted };
+
+// A progress line on standard error at every tenth of the job, when nobody sees a window.
+class TProgress {
+public:
+    TProgress(int rows, bool on) : rows_(rows), on_(on) {}
+    void Row(int r) {
+        if (!on_) return;
+        const int tenth = static_cast<int>(int64_t{r} * 10 / rows_);
+        if (tenth == shown_) return;
+        shown_ = tenth;
+        std::fprintf(stderr, "Printing: row %d of %d (%d %%)\n", r, rows_,
+                     static_cast<int>(int64_t{r} * 100 / rows_));
+    }
+
+private:
+    int rows_;
+    bool on_;
+    int shown_ = -1;
+};
+
+// Runs the test image through the job exports in the order a host uses.
+JobResult PrintTestImage(TPluginObject& plugin, const HostOptions& o) {
     const auto name = Text("ZK350 ink ramps");
     if (plugin.Prepare_PrintJob(kImageWidth, kImageHeight, o.OutputWidth, o.OutputHeight, 5,
                                 name.data()) != 0) {
         std::fprintf(stderr, "The module did not prepare the job\n");
         plugin.Finalize_PrintJob();
-        return false;
+        return JobResult::Failed;
     }
-    bool ok = plugin.Plugin_OpenPrinter() == 0;
-    if (ok) {
-        ok = plugin.Plugin_StartDoc(name.data()) == 0;
-        plugin.Plugin_StartPage(1);
-        std::vector<uint8_t> b1(kImageWidth), b2(kImageWidth), b3(kImageWidth), modes(kImageWidth);
-        int sent = -1;
-        for (int r = 0; ok && r < o.OutputHeight && plugin.Plugin_Status() == 0; ++r) {
-            const int s = o.OutputHeight > 1 ? (kImageHeight - 1) * r / (o.OutputHeight - 1) : 0;
-            if (s != sent) {
-                for (int x = 0; x < kImageWidth; ++x) {
-                    const InkPixel p = TestImagePixel(x, s);
-                    b1[x] = p.V1, b2[x] = p.V2, b3[x] = p.V3, modes[x] = p.Mode;
-                }
-                ok = plugin.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), modes.data(),
-                                            kImageWidth, o.OutputWidth, -1) == 0;
-                sent = s;
+    if (plugin.Plugin_OpenPrinter() != 0) {
+        std::fprintf(stderr, "The module did not open the printer\n");
+        plugin.Finalize_PrintJob();
+        return JobResult::Failed;
+    }
+    bool ok = plugin.Plugin_StartDoc(name.data()) == 0;
+    ok = ok && plugin.Plugin_StartPage(1) == 0;
+    std::vector<uint8_t> b1(kImageWidth), b2(kImageWidth), b3(kImageWidth), modes(kImageWidth);
+    TProgress progress(o.OutputHeight, Headless());
+    int sent = -1;
+    int r = 0;
+    for (; ok && r < o.OutputHeight && plugin.Plugin_Status() == 0 && !g_signal; ++r) {
+        progress.Row(r);
+        const int s = o.OutputHeight > 1
+                          ? static_cast<int>(int64_t{kImageHeight - 1} * r / (o.OutputHeight - 1))
+                          : 0;
+        if (s != sent) {
+            for (int x = 0; x < kImageWidth; ++x) {
+                const InkPixel p = TestImagePixel(x, s);
+                b1[x] = p.V1, b2[x] = p.V2, b3[x] = p.V3, modes[x] = p.Mode;
             }
-            ok = ok && plugin.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), modes.data(),
-                                              kImageWidth, o.OutputWidth, r) == 0;
+            ok = plugin.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), modes.data(),
+                                        kImageWidth, o.OutputWidth, -1) == 0;
+            sent = s;
         }
-        plugin.Plugin_EndPage();
-        plugin.Plugin_EndDoc();
-        plugin.Plugin_ClosePrinter();
+        ok = ok && plugin.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), modes.data(),
+                                          kImageWidth, o.OutputWidth, r) == 0;
     }
+    if (g_signal || (r < o.OutputHeight && plugin.Plugin_Status() != 0)) {
+        // Ending the job without closing its document cancels it: no cut-off
+        // print reaches the printer or the print file.
+        plugin.Finalize_PrintJob();
+        return g_signal ? JobResult::Interrupted : JobResult::Aborted;
+    }
+    plugin.Plugin_EndPage();
+    plugin.Plugin_EndDoc();
+    plugin.Plugin_ClosePrinter();
     plugin.Finalize_PrintJob();
-    if (!ok) std::fprintf(stderr, "The job failed\n");
-    return ok;
+    progress.Row(o.OutputHeight);
+    return ok ? JobResult::Printed : JobResult::Failed;
 }
 
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: sample_host [MODULE] [--file PRN | --queue NAME] [--ink-set N]\n"
-                 "                   [--dither N] [--size WIDTH HEIGHT] [--no-print]\n"
-                 "Prints the built-in test image (ramps of every ink) to PRN\n"
-                 "(default zk350-ramps.prn) or to the printer queue NAME.\n");
+int Spool(TPluginObject& plugin, const HostOptions& o) {
+    std::printf("Sending %s to %s\n", o.SpoolFile.c_str(),
+                o.Queue.empty() ? "the default printer" : o.Queue.c_str());
+    if (!plugin.Plugin_SpoolPrintJob(o.SpoolFile.c_str())) {
+        std::fprintf(stderr, "The print file was not sent\n");
+        return kExitFailed;
+    }
+    std::printf("Sent %s\n", o.SpoolFile.c_str());
+    return 0;
+}
+
+int Run(TPluginObject& plugin, const HostOptions& o) {
+    TPrinterDescription description{};
+    plugin.Query_Printer(&description);
+    PrintDescription(description);
+
+    TPluginSettings block{};
+    if (!JobBlock(plugin, o, block)) return kExitFailed;
+    PrintSettings(plugin, block, o.Print || !o.SpoolFile.empty());
+    if (!o.SpoolFile.empty()) return Spool(plugin, o);
+    if (!o.Print) return 0;
+
+    TScreenPlacement screen;
+    if (!o.ScreenFile.empty() && !screen.Place(o.ScreenFile, block.XDpi, block.YDpi))
+        return kExitFailed;
+
+    const std::string where = Destination(block);
+    switch (PrintTestImage(plugin, o)) {
+    case JobResult::Printed:
+        std::printf("Printed the test image (%d x %d dots) to %s\n", o.OutputWidth,
+                    o.OutputHeight, where.c_str());
+        return 0;
+    case JobResult::Aborted:
+        std::fprintf(stderr, "Aborted: the job was cancelled before its end (%s)\n", where.c_str());
+        return kExitAborted;
+    case JobResult::Interrupted:
+        std::fprintf(stderr, "Interrupted: the job was cancelled before its end (%s)\n",
+                     where.c_str());
+        return kExitInterrupted;
+    case JobResult::Failed:
+        break;
+    }
+    std::fprintf(stderr, "The job failed: the test image was not printed to %s\n", where.c_str());
+    return kExitFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string modulePath = ZK350_MODULE_PATH;
-    PrintOptions print;
-    print.OutputFile = "zk350-ramps.prn";
-    bool doPrint = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                Usage();
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--file") print.OutputFile = next(), print.Queue.clear();
-        else if (a == "--queue") print.Queue = next(), print.OutputFile.clear();
-        else if (a == "--ink-set") print.InkSet = std::atoi(next());
-        else if (a == "--dither") print.Dither = std::atoi(next());
-        else if (a == "--size") print.OutputWidth = std::atoi(next()), print.OutputHeight = std::atoi(next());
-        else if (a == "--no-print") doPrint = false;
-        else if (a == "--help" || a == "-h") return Usage(), 0;
-        else if (!a.empty() && a[0] != '-') modulePath = a;
-        else return Usage(), 2;
+    HostOptions options;
+    const std::string error = ParseCommandLine(argc, argv, options);
+    if (!error.empty()) {
+        std::fprintf(stderr, "sample_host: %s (see sample_host --help)\n", error.c_str());
+        return kExitUsage;
     }
-    TPluginObject plugin(modulePath);
+    if (options.Help) {
+        Usage(stdout);
+        return 0;
+    }
+    CatchStopSignals();
+    TPluginObject plugin(options.ModulePath);
     if (!plugin.Valid || !plugin.Initialize_Plugin || !plugin.Get_Plugin_Data ||
         !plugin.Get_Plugin_Datatype || !plugin.Finalize_Plugin) {
-        std::fprintf(stderr, "Cannot load the driver module %s\n", modulePath.c_str());
-        return 1;
+        std::fprintf(stderr, "Cannot load the driver module %s: %s\n", options.ModulePath.c_str(),
+                     plugin.LoadError.empty() ? "it lacks exports a host needs"
+                                              : plugin.LoadError.c_str());
+        return kExitFailed;
     }
     std::printf("Loaded %s\n", plugin.FileName.c_str());
     plugin.Initialize_Plugin();
-
-    TPrinterDescription description{};
-    plugin.Query_Printer(&description);
-    PrintDescription(description);
-
-    TPluginSettings settings{};
-    plugin.Get_Plugin_Data(&settings);
-    PrintSettings(plugin, settings);
-
-    int result = 0;
-    if (doPrint) {
-        if (PrintTestImage(plugin, print)) {
-            std::printf("Printed the test image (%d x %d dots) to %s\n", print.OutputWidth,
-                        print.OutputHeight,
-                        !print.OutputFile.empty()
-                            ? print.OutputFile.c_str()
-                            : (print.Queue.empty() ? "the default printer" : print.Queue.c_str()));
-        } else {
-            result = 1;
-        }
+    int result = kExitFailed;
+    try {
+        result = Run(plugin, options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "The sample host failed: %s\n", e.what());
     }
-
     plugin.Finalize_Plugin();
-    return result;
+    std::fflush(stdout);
+    return g_signal && result == 0 ? kExitInterrupted : result;
 }
