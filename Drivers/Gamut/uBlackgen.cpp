@@ -1,5 +1,6 @@
 #include "Drivers/Gamut/uBlackgen.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zk350 {
@@ -14,7 +15,28 @@ const TGcrSettings GcrPresets[kGcrPresetCount] = {
     {1.0, 0.5, 1.0, 0.0, 1020, 1},   // "No BG ( K only)"
 };
 
-void InitGcrPresets() { CurrentGcr = TGcrSettings{0.0, 0.5, 1.0, 1.0, 1020, 1}; }
+namespace {
+constexpr TGcrSettings kStartupGcr{0.0, 0.5, 1.0, 1.0, 1020, 1};
+
+double UnitValue(double v, double fallback) {
+    if (std::isnan(v)) return fallback;
+    return std::clamp(v, 0.0, 1.0);
+}
+}  // namespace
+
+void InitGcrPresets() { CurrentGcr = kStartupGcr; }
+
+TGcrSettings UsableGcr(const TGcrSettings& g) {
+    TGcrSettings u = g;
+    u.BeginAt = UnitValue(g.BeginAt, kStartupGcr.BeginAt);
+    u.Smoothing = UnitValue(g.Smoothing, kStartupGcr.Smoothing);
+    u.FullAt = UnitValue(g.FullAt, kStartupGcr.FullAt);
+    u.Effect = UnitValue(g.Effect, kStartupGcr.Effect);
+    u.InkLimit = std::clamp<int32_t>(g.InkLimit, 255, 1020);
+    return u;
+}
+
+void SetCurrentGcr(const TGcrSettings& g) { CurrentGcr = UsableGcr(g); }
 
 void ResetGcr() {
     CurrentGcr.BeginAt = 0.0;

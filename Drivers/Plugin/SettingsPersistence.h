@@ -17,6 +17,13 @@ void SaveSettingsToRegistry();
 // Resets the block in memory (not saved).
 void ResetSettingsToDefaults();
 
+// Makes Path (a bare name: in the host's Profiles folder) the block's profile
+// and takes over the settings it was printed with: black-generation values
+// (into CurrentGcr and the block; the mode stays), resolution, ink set and
+// print mode. A file that cannot be read changes only the profile path; a
+// profile that names no resolution, or no ink set, leaves that setting.
+void SelectProfile(const std::string& Path);
+
 // A bare profile name stands for the file of that name in the host's Profiles folder.
 std::string CompleteProfilePath(const std::string& Path);
 

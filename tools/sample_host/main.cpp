@@ -87,6 +87,8 @@ struct HostOptions {
     int OutputHeight = 1440;
     bool Print = true;
     bool Help = false;
+    // A bare name is looked for in Profiles/ beside this program, where the build puts it.
+    std::string Profile = "ZK350_Sample.icc";
 };
 
 // A whole decimal number within lo..hi, or false.
@@ -172,6 +174,11 @@ const std::vector<OptionRow>& OptionTable() {
                      return NumberError("--resolution", v[i], "360 or 720 dpi");
                  (i == 0 ? o.XDpi : o.YDpi) = dpi;
              }
+             return std::string();
+         }},
+        {"--profile", "NAME", "the colour profile to load (default ZK350_Sample.icc, made by the build)", 1,
+         [](HostOptions& o, char** v) {
+             o.Profile = v[0];
              return std::string();
          }},
         {"--screen-file", "DMX", "a halftone screen file (65596 bytes) for screening method 4", 1,
@@ -516,6 +523,12 @@ int Spool(TPluginObject& plugin, const HostOptions& o) {
 }
 
 int Run(TPluginObject& plugin, const HostOptions& o) {
+    if (!o.Profile.empty() && plugin.Set_Plugin_Datatype && plugin.Plugin_Load_Profile) {
+        uint8_t name[256] = {};
+        WriteShortString(name, 255, o.Profile);
+        plugin.Set_Plugin_Datatype(10, name);
+        plugin.Plugin_Load_Profile();
+    }
     TPrinterDescription description{};
     plugin.Query_Printer(&description);
     PrintDescription(description);
