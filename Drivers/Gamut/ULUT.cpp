@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "Drivers/Gamut/COLOR_CONVERSIONS.h"
+#include "Drivers/Gamut/IMAGE_PREVIEW.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/USEGMENT.h"
 #include "Platform/IniFile.h"
@@ -22,6 +23,7 @@ namespace zk350 {
 std::string ProfileFileName;
 bool ProfileLoaded = false;
 std::unique_ptr<TGamutTransform> CurrentGamutTransform;
+std::string GamutTransformFileName;
 TPrintCallback PrintCallback = nullptr;
 TMediaSizePair MediaSizePair{200000, 290000};
 int64_t MainWindowHandle = 0;
@@ -274,7 +276,11 @@ void LoadProfileByName(const std::string& Name, bool WithLut, double Gamma) {
     }
     ReadPoints(p, *ini);
     ReadInkTables(p, *ini, Gamma);
-    if (WithLut) p.Lut = ReadLut(LutPathOf(p, *ini));
+    std::string lutPath;
+    if (WithLut) {
+        lutPath = LutPathOf(p, *ini);
+        p.Lut = ReadLut(lutPath);
+    }
 
     // Taken in one step.
     ProfileFileName = p.FileName;
@@ -286,6 +292,7 @@ void LoadProfileByName(const std::string& Name, bool WithLut, double Gamma) {
     LCMapEnabled = true;
     InkCurves = p.Curves;
     BlackGenTables = p.BlackGen;
+    GamutTransformFileName = p.Lut ? lutPath : std::string();
     CurrentGamutTransform = std::move(p.Lut);
     ProfileLoaded = true;
     if (!p.GamutRefusal.empty()) ShowMessage(p.GamutRefusal);
@@ -297,6 +304,7 @@ void LoadProfile(const uint8_t* Name, uint8_t WithLut, double Gamma) {
 
 void FreeProfile() {
     CurrentGamutTransform.reset();
+    GamutTransformFileName.clear();
     FreeInkTables();
     ProfileLoaded = false;
 }
@@ -304,9 +312,13 @@ void FreeProfile() {
 void LoadGamutTransformFile(const std::string& Path) {
     CurrentGamutTransform.reset();
     CurrentGamutTransform = ReadLut(Path);
+    GamutTransformFileName = CurrentGamutTransform ? Path : std::string();
 }
 
-void SetCurrentGMA(const TGMASettings& Set) { CurrentGMA = Set; }
+void SetCurrentGMA(const TGMASettings& Set) {
+    CurrentGMA = Set;
+    RemapPalette();
+}
 
 void SelectGMAByIntent(TGMASettings& Set, int32_t Intent) {
     const std::unique_ptr<TBigIniFile> ini = OpenProfileIni(ProfileFileName);
@@ -321,6 +333,7 @@ void SelectGMAByIntent(TGMASettings& Set, int32_t Intent) {
         }
     }
     ReadGMASection(Set, chosen, *ini);
+    RemapPalette();
 }
 
 void LoadGMAForIntent(TGMASettings& Set, int32_t Intent) { SelectGMAByIntent(Set, Intent); }
