@@ -443,7 +443,10 @@ bool JobBlock(TPluginObject& plugin, const HostOptions& o, TPluginSettings& bloc
         for (size_t i = 0; i < printers.size(); ++i)
             if (printers[i].Name == o.Queue) block.QueueIndex = static_cast<int32_t>(i);
         if (block.QueueIndex < -1) {
-            std::fprintf(stderr, "No printer queue named %s\n", o.Queue.c_str());
+            if (!PrintServerError().empty())
+                std::fprintf(stderr, "%s\n", PrintServerError().c_str());
+            else
+                std::fprintf(stderr, "No printer queue named %s\n", o.Queue.c_str());
             return false;
         }
     }
@@ -574,6 +577,7 @@ JobResult RunJob(TPluginObject& plugin, const char* title, int w, int h, int32_t
     plugin.Plugin_EndPage();
     plugin.Plugin_EndDoc();
     plugin.Plugin_ClosePrinter();
+    ok = ok && plugin.Plugin_Status() != 2;  // 2: the document could not be ended whole
     plugin.Finalize_PrintJob();
     progress.Row(o.OutputHeight);
     return ok ? JobResult::Printed : JobResult::Failed;
