@@ -47,8 +47,11 @@ void ResetGcr() {
 }
 
 bool SameGcr(const TGcrSettings& a, const TGcrSettings& b) {
-    return a.BeginAt == b.BeginAt && a.Smoothing == b.Smoothing && a.FullAt == b.FullAt &&
-           a.Effect == b.Effect && a.Mode == b.Mode;
+    // Profiles hold the curve values as singles, so a preset taken from a
+    // profile differs from the preset's doubles below single precision.
+    auto same = [](double x, double y) { return static_cast<float>(x) == static_cast<float>(y); };
+    return same(a.BeginAt, b.BeginAt) && same(a.Smoothing, b.Smoothing) &&
+           same(a.FullAt, b.FullAt) && same(a.Effect, b.Effect) && a.Mode == b.Mode;
 }
 
 double GcrCurveOf(const TGcrSettings& g, double x) {

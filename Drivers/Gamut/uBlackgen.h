@@ -27,7 +27,7 @@ TGcrSettings UsableGcr(const TGcrSettings& g);
 // CurrentGcr := UsableGcr(g).
 void SetCurrentGcr(const TGcrSettings& g);
 
-// Same curve values and mode; the ink limit is not compared.
+// Same curve values (at single precision) and mode; the ink limit is not compared.
 bool SameGcr(const TGcrSettings& a, const TGcrSettings& b);
 
 // A new 24-bit picture of CurrentGcr, owned by the caller (DeleteBitmap):

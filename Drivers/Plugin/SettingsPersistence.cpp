@@ -6,6 +6,7 @@
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Gamut/uprofile_info.h"
+#include "Drivers/Print/printer_declarations.h"
 #include "Drivers/Print/uprintcontroller.h"
 #include "Platform/Paths.h"
 #include "Platform/Registry.h"
@@ -65,6 +66,21 @@ void SelectProfile(const std::string& Path) {
     }
     if (!info.InkSetName.empty()) SelectInkSetByName(info.InkSetName);
     SelectPrintModeByName(info.OutputCategory);
+}
+
+void FindClosestProfile() {
+    TProfileSearchInfo wanted;
+    ReadProfileSearchInfo(CompleteProfileName(ReadShortString(PluginSettings.ProfilePath)), wanted);
+    wanted.ProfileCategory = "CLR";
+    wanted.PrinterCategory = "ZK350";
+    wanted.InkSetName = std::string(InkSetName(PluginSettings.InkSet)).substr(0, 20);
+    wanted.InkSetNumber = PluginSettings.InkSet;
+    wanted.XResolution = PluginSettings.XDpi;
+    wanted.YResolution = PluginSettings.YDpi;
+    const std::string best = FindBestMatchingProfile(wanted);
+    if (best.empty()) return;
+    SelectProfile(best);
+    ReadProfileGMA(best, PluginSettings.Gma);
 }
 
 }  // namespace zk350
