@@ -1,6 +1,8 @@
 #include "Platform/MessageBox.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QString>
 
@@ -12,6 +14,14 @@ namespace zk350 {
 namespace {
 
 ScopedMessageResponder* g_responder = nullptr;
+
+// The system's texts break lines with a bare CR; a label needs LF.
+QString DisplayText(const std::string& text) {
+    QString t = QString::fromStdString(text);
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
 
 QMessageBox::StandardButtons ToQt(MsgButtons b) {
     switch (b) {
@@ -89,7 +99,7 @@ MsgResult DefaultButton(MsgButtons buttons) {
 
 MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgButtons buttons,
                       MsgIcon icon) {
-    MessageRequest request{text, caption, buttons, icon};
+    MessageRequest request{text, caption, buttons, icon, MsgKind::Message, {}};
     if (g_responder) return g_responder->Answer(request);
 
     EnsureQtApplication();
@@ -99,10 +109,34 @@ MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgBu
         return DefaultButton(buttons);
     }
     QMessageBox box(ToQt(icon), QString::fromStdString(caption.empty() ? "Quarnel_ZK350" : caption),
-                    QString::fromStdString(text), ToQt(buttons), QApplication::activeWindow());
+                    DisplayText(text), ToQt(buttons), QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(ToQt(DefaultButton(buttons)));
     return FromQt(box.exec(), buttons);
+}
+
+bool Confirm(const std::string& text, const std::string& caption) {
+    return ShowMessage(text, caption, MsgButtons::YesNo, MsgIcon::Question) == MsgResult::Yes;
+}
+
+std::string InputBox(const std::string& caption, const std::string& prompt,
+                     const std::string& proposal) {
+    MessageRequest request{prompt, caption, MsgButtons::OkCancel, MsgIcon::None,
+                           MsgKind::TextPrompt, proposal};
+    if (g_responder) return g_responder->AnswerPrompt(request);
+
+    EnsureQtApplication();
+    if (IsHeadless()) {
+        std::fprintf(stderr, "[%s] %s %s\n", caption.c_str(), prompt.c_str(), proposal.c_str());
+        return proposal;
+    }
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(QString::fromStdString(caption));
+    box.setLabelText(DisplayText(prompt));
+    for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+    box.setTextValue(QString::fromStdString(proposal));
+    if (box.exec() != QDialog::Accepted) return proposal;
+    return box.textValue().toStdString();
 }
 
 ScopedMessageResponder::ScopedMessageResponder(MessageResponder responder)
@@ -112,9 +146,36 @@ ScopedMessageResponder::ScopedMessageResponder(MessageResponder responder)
 
 ScopedMessageResponder::~ScopedMessageResponder() { g_responder = previous_; }
 
+ScopedMessageResponder& ScopedMessageResponder::Then(MsgResult button) {
+    script_.push_back({button, false, {}});
+    return *this;
+}
+
+ScopedMessageResponder& ScopedMessageResponder::ThenType(std::string text) {
+    script_.push_back({MsgResult::Ok, true, std::move(text)});
+    return *this;
+}
+
 MsgResult ScopedMessageResponder::Answer(const MessageRequest& request) {
     messages_.push_back(request);
+    if (!script_.empty()) {
+        const Scripted next = std::move(script_.front());
+        script_.pop_front();
+        return next.button;
+    }
     return responder_ ? responder_(request) : DefaultButton(request.buttons);
+}
+
+std::string ScopedMessageResponder::AnswerPrompt(const MessageRequest& request) {
+    messages_.push_back(request);
+    if (!script_.empty()) {
+        const Scripted next = std::move(script_.front());
+        script_.pop_front();
+        if (next.typed) return next.text;
+        return request.proposal;  // OK on the proposal, or Cancel
+    }
+    if (responder_) responder_(request);
+    return request.proposal;
 }
 
 }  // namespace zk350

@@ -1,9 +1,11 @@
 #pragma once
-// Modal message boxes with fixed texts. Tests (and headless hosts) never see a
-// window: with no screen the text goes to standard error and the default
-// (first) button is taken; a test can install a responder that answers and
-// records every box.
+// Modal message boxes, Yes/No questions and text prompts. Tests (and headless
+// hosts) never see a window: with no screen the text goes to standard error
+// and the default (first) button is taken, a prompt keeps its proposal; a test
+// can install a responder that answers and records every box, from a script
+// of answers or a function.
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,22 +16,36 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetry, AbortRetry
 enum class MsgResult { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 enum class MsgIcon { None, Information, Warning, Error, Question };
 
+enum class MsgKind { Message, TextPrompt };
+
 struct MessageRequest {
-    std::string text;
+    std::string text;  // the message, or the prompt line of a text prompt
     std::string caption;
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::None;
+    MsgKind kind = MsgKind::Message;
+    std::string proposal;  // text prompts: the text the box starts with
 };
 
 MsgResult ShowMessage(const std::string& text, const std::string& caption = {},
                       MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
+
+// A Yes/No question; true for Yes.
+bool Confirm(const std::string& text, const std::string& caption = {});
+
+// A text prompt with OK and Cancel. Cancel gives back the proposal, so only an
+// empty answer tells the caller to stop.
+std::string InputBox(const std::string& caption, const std::string& prompt,
+                     const std::string& proposal);
 
 // The button a box takes when nobody can answer it: the first of its set.
 MsgResult DefaultButton(MsgButtons buttons);
 
 using MessageResponder = std::function<MsgResult(const MessageRequest&)>;
 
-// While alive, every ShowMessage goes to the responder instead of the screen.
+// While alive, every box and prompt goes to the responder instead of the
+// screen. Scripted answers are used first, in order; then the function; then
+// the default button (a prompt then keeps its proposal).
 class ScopedMessageResponder {
 public:
     explicit ScopedMessageResponder(MessageResponder responder = {});
@@ -37,11 +53,24 @@ public:
     ScopedMessageResponder(const ScopedMessageResponder&) = delete;
     ScopedMessageResponder& operator=(const ScopedMessageResponder&) = delete;
 
+    // The next box is answered with this button (a prompt: Ok or Cancel).
+    ScopedMessageResponder& Then(MsgResult button);
+    // The next prompt is answered with this text and OK.
+    ScopedMessageResponder& ThenType(std::string text);
+    size_t PendingAnswers() const { return script_.size(); }
+
     const std::vector<MessageRequest>& Messages() const { return messages_; }
     MsgResult Answer(const MessageRequest& request);
+    std::string AnswerPrompt(const MessageRequest& request);
 
 private:
+    struct Scripted {
+        MsgResult button;
+        bool typed;
+        std::string text;
+    };
     MessageResponder responder_;
+    std::deque<Scripted> script_;
     std::vector<MessageRequest> messages_;
     ScopedMessageResponder* previous_;
 };

@@ -16,6 +16,19 @@ bool OpenUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
+bool OpenDocument(const std::string& path) {
+    if (path.empty()) return false;
+    return OpenUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+bool OpenWebAddress(const std::string& address) {
+    const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https"))
+        return false;
+    return OpenUrl(url);
+}
+
 ScopedUrlOpener::ScopedUrlOpener(Hook hook) : hook_(std::move(hook)), previous_(g_opener) {
     g_opener = this;
 }
