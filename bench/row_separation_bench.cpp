@@ -38,7 +38,7 @@ Row InkCodedRow() {
 void BM_SeparateInkCodedRow(benchmark::State& state) {
     InitGcrPresets();
     CurrentGcr = GcrPresets[2];
-    ResetInkTables();
+    SetIdentityInkTables();
     AllocRowBuffers(kWidth, 6, 1000);
     const Row r = InkCodedRow();
     for (auto _ : state) {

@@ -158,13 +158,26 @@ void JabToXYZ(const TViewingConditions& VC, double J, double a, double b, double
     Z = xyz[2];
 }
 
-void RGBToJab(int32_t R, int32_t G, int32_t B, double& J, double& a, double& b) {
+namespace {
+// The tristimulus values that the source viewing condition sees for an RGB
+// colour: rescaled so that RGB white lands exactly on J = 100, a = b = 0.
+inline TTriple SourceCamXYZ(int32_t R, int32_t G, int32_t B) {
     double X, Y, Z;
     RGBToXYZ(R, G, B, X, Y, Z);
-    // Rescaled so that RGB white lands exactly on J = 100, a = b = 0.
     const TColorSpaceSetup& s = SourceSpace;
-    XYZToJab(SourceViewing, X * s.J100White[0] / s.RGBWhite[0], Y * s.J100White[1] / s.RGBWhite[1],
-             Z * s.J100White[2] / s.RGBWhite[2], J, a, b);
+    return {X * s.J100White[0] / s.RGBWhite[0], Y * s.J100White[1] / s.RGBWhite[1],
+            Z * s.J100White[2] / s.RGBWhite[2]};
+}
+}  // namespace
+
+void RGBToJab(int32_t R, int32_t G, int32_t B, double& J, double& a, double& b) {
+    const TTriple xyz = SourceCamXYZ(R, G, B);
+    XYZToJab(SourceViewing, xyz[0], xyz[1], xyz[2], J, a, b);
+}
+
+void RGBsToJab(const TColor3* RGB, TTriple* Jab, size_t Count) {
+    for (size_t i = 0; i < Count; ++i) Jab[i] = SourceCamXYZ(RGB[i][0], RGB[i][1], RGB[i][2]);
+    CAM97sForwardBatch(SourceViewing, Jab, Jab, Count);
 }
 
 void JabToRGB(double J, double a, double b, int32_t& R, int32_t& G, int32_t& B) {
@@ -209,11 +222,15 @@ void LabToRGB(double L, double a, double b, int32_t& R, int32_t& G, int32_t& B) 
 namespace {
 
 // XYZ relative to LabWhite -> J, a, b under PaperViewing, and back.
-inline void LabRelativeToJab(double X, double Y, double Z, double& J, double& a, double& b) {
+inline TTriple PaperCamXYZ(double X, double Y, double Z) {
     const TColorSpaceSetup& s = SourceSpace;
-    XYZToJab(PaperViewing, X * s.J100PaperWhite[0] / s.LabWhite[0],
-             Y * s.J100PaperWhite[1] / s.LabWhite[1], Z * s.J100PaperWhite[2] / s.LabWhite[2], J,
-             a, b);
+    return {X * s.J100PaperWhite[0] / s.LabWhite[0], Y * s.J100PaperWhite[1] / s.LabWhite[1],
+            Z * s.J100PaperWhite[2] / s.LabWhite[2]};
+}
+
+inline void LabRelativeToJab(double X, double Y, double Z, double& J, double& a, double& b) {
+    const TTriple xyz = PaperCamXYZ(X, Y, Z);
+    XYZToJab(PaperViewing, xyz[0], xyz[1], xyz[2], J, a, b);
 }
 
 inline void JabToLabRelative(double J, double a, double b, double& X, double& Y, double& Z) {
@@ -230,6 +247,15 @@ void LabToJab(double L, double a, double b, double& J, double& ja, double& jb) {
     double X, Y, Z;
     LabToXYZ(L, a, b, X, Y, Z);
     LabRelativeToJab(X, Y, Z, J, ja, jb);
+}
+
+void LabsToJab(const TTriple* Lab, TTriple* Jab, size_t Count) {
+    for (size_t i = 0; i < Count; ++i) {
+        double X, Y, Z;
+        LabToXYZ(Lab[i][0], Lab[i][1], Lab[i][2], X, Y, Z);
+        Jab[i] = PaperCamXYZ(X, Y, Z);
+    }
+    CAM97sForwardBatch(PaperViewing, Jab, Jab, Count);
 }
 
 void JabToLab(double J, double ja, double jb, double& L, double& a, double& b) {

@@ -55,6 +55,13 @@ void XYZToJab(const TViewingConditions& VC, double X, double Y, double Z, double
 void JabToXYZ(const TViewingConditions& VC, double J, double a, double b, double& X, double& Y,
               double& Z);
 void RGBToJab(int32_t R, int32_t G, int32_t B, double& J, double& a, double& b);
+// R, G, B of 0..255.
+using TColor3 = std::array<int32_t, 3>;
+// Many colours at a time through the appearance model's batch entry (results
+// then differ from RGBToJab's and LabToJab's by rounding only). Jab may not
+// overlap the input.
+void RGBsToJab(const TColor3* RGB, TTriple* Jab, size_t Count);
+void LabsToJab(const TTriple* Lab, TTriple* Jab, size_t Count);
 void JabToRGB(double J, double a, double b, int32_t& R, int32_t& G, int32_t& B);
 void NeutraliseBlackCast(double& J, double& a, double& b);
 void JabToMonitorRGB(double J, double a, double b, int32_t& R, int32_t& G, int32_t& B);

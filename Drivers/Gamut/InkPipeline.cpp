@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Drivers/Gamut/COLOR_CONVERSIONS.h"
+#include "Drivers/Gamut/GAMUT_TRANSFORM.h"
+#include "Drivers/Gamut/GamutMapping.h"
+#include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 
 namespace zk350 {
@@ -21,12 +26,23 @@ TInkCurves IdentityCurves() {
     return c;
 }
 
-TBlackGenTables IdentityBlackGen() {
+TBlackGenTables NoBlackGen() {
     TBlackGenTables b;
     b.Table.fill(IdentityToneTable());
-    b.Present.fill(true);
+    b.Present.fill(false);
     return b;
 }
+
+// Ceilings of 2^32 / d: (p * Reciprocal[d]) >> 32 is p div d exactly for p
+// below 2^19 and d up to 1275 (the error stays below 2^-13, under the 1/d
+// that a quotient step needs); amount x limit stays below 2^18.
+struct TReciprocals {
+    std::array<uint64_t, 5 * 255 + 1> Of{};
+    TReciprocals() {
+        for (uint64_t d = 1; d < Of.size(); ++d) Of[d] = ((uint64_t{1} << 32) + d - 1) / d;
+    }
+};
+const TReciprocals kReciprocals;
 
 bool InByteRange(int32_t v) { return v >= 0 && v <= 255; }
 
@@ -44,20 +60,98 @@ uint8_t Curve(InkIndex ink, int32_t value) {
 }  // namespace
 
 TInkCurves InkCurves = IdentityCurves();
-TBlackGenTables BlackGenTables = IdentityBlackGen();
+TBlackGenTables BlackGenTables = NoBlackGen();
 
-void ResetInkTables() {
+void SetIdentityInkTables() {
     InkCurves = IdentityCurves();
-    BlackGenTables = IdentityBlackGen();
+    BlackGenTables.Table.fill(IdentityToneTable());
+    BlackGenTables.Present.fill(true);
+}
+
+void FreeInkTables() {
+    InkCurves = IdentityCurves();
+    BlackGenTables = NoBlackGen();
 }
 
 int32_t EffectiveInkLimit() { return std::clamp<int32_t>(CurrentGcr.InkLimit, 255, 1020); }
 
+namespace {
+
+// Steps 3 to 5 of a colour whose J, a, b are known.
+inline void JabToInks(const TGamutTransform& lut, double J, double a, double b, TLutInks& inks) {
+    if (!CurrentGMA.Disabled) ApplyGMA(J, a, b);
+    double na, nb, nJ;
+    NormaliseJab(J, a, b, na, nb, nJ);
+    GamutTransformLookup(lut, inks, na, nb, nJ);
+}
+
+}  // namespace
+
+void ColorToInks(int32_t C1, int32_t C2, int32_t C3, bool IsLab, int32_t& K, int32_t& C,
+                 int32_t& M, int32_t& Y, int32_t& O, int32_t& G) {
+    TLutInks inks{};
+    if (CurrentGamutTransform) {
+        double J, a, b;
+        if (IsLab) {
+            LabToJab(C1, C2, C3, J, a, b);
+        } else {
+            RGBToJab(C1, C2, C3, J, a, b);
+            NeutraliseBlackCast(J, a, b);
+        }
+        JabToInks(*CurrentGamutTransform, J, a, b, inks);
+    }
+    K = inks[kLutBlack];
+    C = inks[kLutCyan];
+    M = inks[kLutMagenta];
+    Y = inks[kLutYellow];
+    O = inks[kLutOrange];
+    G = inks[kLutGreen];
+}
+
+void ColorsToInks(const TColorInput* Colors, size_t Count, bool IsLab, std::array<uint8_t, 6>* Inks) {
+    if (!CurrentGamutTransform) {
+        for (size_t i = 0; i < Count; ++i) Inks[i].fill(0);
+        return;
+    }
+    constexpr size_t kBlock = 256;
+    TTriple in[kBlock], jab[kBlock];
+    TColor3 rgb[kBlock];
+    for (size_t start = 0; start < Count; start += kBlock) {
+        const size_t n = std::min(kBlock, Count - start);
+        const TColorInput* c = Colors + start;
+        if (IsLab) {
+            for (size_t i = 0; i < n; ++i) in[i] = {c[i].V1, c[i].V2, c[i].V3};
+            LabsToJab(in, jab, n);
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                rgb[i] = {static_cast<int32_t>(c[i].V1), static_cast<int32_t>(c[i].V2),
+                          static_cast<int32_t>(c[i].V3)};
+            RGBsToJab(rgb, jab, n);
+            for (size_t i = 0; i < n; ++i) NeutraliseBlackCast(jab[i][0], jab[i][1], jab[i][2]);
+        }
+        for (size_t i = 0; i < n; ++i)
+            JabToInks(*CurrentGamutTransform, jab[i][0], jab[i][1], jab[i][2], Inks[start + i]);
+    }
+}
+
+void BlackSplit(int32_t K, int32_t& Folded, int32_t& Rest) {
+    // A curve value outside 0..1 (or not a number) can only come from a record
+    // that was not held to its ranges; the fold never takes more than K.
+    double g = GcrCurve((255.0 - K) / 255.0);
+    g = g >= 0.0 ? std::min(g, 1.0) : 0.0;
+    Folded = std::clamp(static_cast<int32_t>(std::nearbyint(g * K)), std::min(K, 0), std::max(K, 0));
+    Rest = K - Folded;
+    if (Folded < 255) Rest = (Rest * 255) / (255 - Folded);
+}
+
+uint64_t InkLimitFactor(int32_t left, int32_t sum) {
+    if (left <= 0 || sum <= 0 || sum >= static_cast<int32_t>(kReciprocals.Of.size())) return 0;
+    return static_cast<uint64_t>(left) * kReciprocals.Of[static_cast<size_t>(sum)];
+}
+
 void ApplyBlackGeneration(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) {
-    const double g = GcrCurve((255.0 - K) / 255.0);
-    int32_t b = static_cast<int32_t>(std::nearbyint(g * K));
-    int32_t r = K - b;
-    if (b < 255) r = (r * 255) / (255 - b);
+    int32_t b = 0, r = 0;
+    BlackSplit(K, b, r);
     FoldBlack(C, M, Y, b);
     K = std::min(r + b, 255);
 }
@@ -96,11 +190,13 @@ void ApplyInkLimit(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& O, i
         C = M = Y = O = G = 0;
         return;
     }
-    C = C * limit / sum;
-    M = M * limit / sum;
-    Y = Y * limit / sum;
-    O = O * limit / sum;
-    G = G * limit / sum;
+    if (InByteRange(C) && InByteRange(M) && InByteRange(Y) && InByteRange(O) && InByteRange(G)) {
+        // The form the row loops use, so both give the same amounts.
+        const uint64_t f = InkLimitFactor(limit, sum);
+        for (int32_t* v : {&C, &M, &Y, &O, &G}) *v = LimitedAmount(static_cast<uint32_t>(*v), f);
+        return;
+    }
+    for (int32_t* v : {&C, &M, &Y, &O, &G}) *v = static_cast<int32_t>(int64_t{*v} * limit / sum);
 }
 
 void ApplyCurves(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& O, int32_t& G,

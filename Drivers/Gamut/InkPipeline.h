@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace zk350 {
@@ -31,17 +32,50 @@ struct TBlackGenTables {
     std::array<bool, BlackGenTableCount> Present;  // a profile may lack some of them
 };
 
-// Identities until a profile fills them; the profile loader writes these and
-// ResetInkTables puts them back when the profile is freed.
+// The loaded profile's tables. None at start-up and after FreeProfile: the
+// curves then read as identities and no black-generation table is present,
+// so FoldBlack changes nothing.
 extern TInkCurves InkCurves;
 extern TBlackGenTables BlackGenTables;
 
 TToneTable IdentityToneTable();
-void ResetInkTables();
+// Every curve and black-generation table the identity, all present: what a
+// load finds before it reads a profile's tables.
+void SetIdentityInkTables();
+// No tables: identity curves, black-generation tables absent.
+void FreeInkTables();
 
 // The effective total ink limit: the working record's InkLimit held to
 // 255..1020, so a bad block cannot make the limit negative.
 int32_t EffectiveInkLimit();
+
+// One colour to the six ink amounts of the loaded lookup table (K, C, M, Y,
+// O, G): RGB (0..255) of the source space with its black cast neutralised,
+// or L*, a*, b* (IsLab); mapped into the printer gamut unless CurrentGMA is
+// disabled; looked up in normalised J, a, b. Without a table all six are 0.
+void ColorToInks(int32_t C1, int32_t C2, int32_t C3, bool IsLab, int32_t& K, int32_t& C,
+                 int32_t& M, int32_t& Y, int32_t& O, int32_t& G);
+
+// Many colours at a time, the same steps with the appearance model's batch
+// entry: RGB (0..255) or L*, a*, b* per colour; Inks[i] in node order.
+struct TColorInput {
+    double V1, V2, V3;
+};
+void ColorsToInks(const TColorInput* Colors, size_t Count, bool IsLab, std::array<uint8_t, 6>* Inks);
+
+// Black generation's split of a black amount K (0..255): Folded, the black
+// that FoldBlack rebuilds from cyan, magenta and yellow (within 0..K whatever
+// the working record holds), and Rest, what the black ink keeps of it.
+void BlackSplit(int32_t K, int32_t& Folded, int32_t& Rest);
+
+// The ink limit in fixed point, for callers that scale many amounts: with
+// `left` the limit less the black and `sum` (1..1275) the sum of the colour
+// amounts, LimitedAmount(v, InkLimitFactor(left, sum)) is v * left div sum for
+// every amount v of 0..255 and left of 0..1020 (0 when left is below 0).
+uint64_t InkLimitFactor(int32_t left, int32_t sum);
+inline int32_t LimitedAmount(uint32_t v, uint64_t factor) {
+    return static_cast<int32_t>((v * factor) >> 32);
+}
 
 // Ink amounts (0 = none, 255 = full).
 void ApplyBlackGeneration(int32_t& C, int32_t& M, int32_t& Y, int32_t& K);

@@ -1,18 +1,339 @@
 #include "Drivers/Gamut/ULUT.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "Drivers/Gamut/COLOR_CONVERSIONS.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/USEGMENT.h"
+#include "Platform/IniFile.h"
+#include "Platform/MessageBox.h"
+#include "Platform/Paths.h"
+#include "Platform/ShortString.h"
 
 namespace zk350 {
 
-void LoadGMAForIntent(TGMASettings& Set, int32_t /*Intent*/) {
-    // No profile file to choose a section from: reading a set from nowhere leaves the
-    // defaults (item 0 and DISSABLED keep their bytes) and switches the LC stage on.
-    InitGMARecord(Set);
-    LCMapEnabled = true;
+std::string ProfileFileName;
+bool ProfileLoaded = false;
+std::unique_ptr<TGamutTransform> CurrentGamutTransform;
+TPrintCallback PrintCallback = nullptr;
+TMediaSizePair MediaSizePair{200000, 290000};
+int64_t MainWindowHandle = 0;
+
+namespace {
+
+constexpr const char* kInkCurveKeys[InkCount] = {"Black",  "Cyan",  "Magenta", "Yellow",
+                                                 "Orange", "Green", "Red",     "Blue"};
+constexpr const char* kBlackGenKeys[BlackGenTableCount] = {
+    "KR_TO_L", "L_TO_KR", "CR_TO_L", "L_TO_CR", "MR_TO_L", "L_TO_MR", "YR_TO_L", "L_TO_YR"};
+constexpr int kLastGmaSection = 20;
+
+bool IsFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-void LoadProfile(const uint8_t* /*Name*/, uint8_t /*WithLut*/, double /*Gamma*/) {
-    // Profile loading arrives with the profile unit.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The profile as an ini. One that cannot be read as a file (a folder, a FIFO,
+// a file far too large) is taken as an empty profile, like a missing one.
+std::unique_ptr<TBigIniFile> OpenProfileIni(const std::string& fileName) {
+    try {
+        return std::make_unique<TBigIniFile>(fileName);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Profile not read, loaded as empty: %s\n", e.what());
+        return std::make_unique<TBigIniFile>(std::string());
+    }
+}
+
+// Reals of the white and black point: a period or a comma before the decimals.
+// A text that is no number reads as the fallback; "nan" and "inf" read as such.
+double ReadReal(const TBigIniFile& ini, const std::string& section, const std::string& key,
+                double fallback) {
+    std::string text = ini.ReadString(section, key, "");
+    for (char& ch : text)
+        if (ch == ',') ch = '.';
+    std::string_view t = text;
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    double v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return fallback;
+    return v;
+}
+
+// An integer as the ini reader takes it (decimal, or hexadecimal after "$"
+// or "0x", with a sign), or nothing.
+std::optional<int64_t> ParseItem(std::string_view t) {
+    bool negative = false;
+    if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    int base = 10;
+    if (!t.empty() && t.front() == '$') {
+        base = 16;
+        t.remove_prefix(1);
+    } else if (t.size() > 1 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        base = 16;
+        t.remove_prefix(2);
+    }
+    if (t.empty()) return std::nullopt;
+    int64_t v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v, base);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
+    v = negative ? -v : v;
+    if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+    return v;
+}
+
+// Items of a list where commas and blanks separate; blanks around a comma
+// belong to it, two commas in a row enclose an empty item.
+std::vector<std::string_view> ListItems(std::string_view text) {
+    std::vector<std::string_view> items;
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    size_t i = 0;
+    while (i < text.size() && blank(text[i])) ++i;
+    if (i == text.size()) return items;
+    for (;;) {
+        const size_t start = i;
+        while (i < text.size() && text[i] != ',' && !blank(text[i])) ++i;
+        items.push_back(text.substr(start, i - start));
+        while (i < text.size() && blank(text[i])) ++i;
+        if (i == text.size()) return items;
+        if (text[i] == ',') {
+            ++i;
+            while (i < text.size() && blank(text[i])) ++i;
+            if (i == text.size()) {
+                items.emplace_back();
+                return items;
+            }
+        }
+    }
+}
+
+// Everything one load makes current, read before any of it is taken.
+struct TProfileImage {
+    std::string FileName;
+    TGamutGrid Gamut;
+    float BlackL = 50.0f;
+    std::string GamutRefusal;
+    TTriple White = kDefaultPaperWhite;
+    TTriple Black{0, 0, 0};
+    TGMASettings Gma{};
+    TInkCurves Curves;
+    TBlackGenTables BlackGen;
+    std::unique_ptr<TGamutTransform> Lut;
+};
+
+void ReadGamut(TProfileImage& p) {
+    AllocGamutCells(p.Gamut);
+    TGamutDescriptor d;
+    d.Grid = &p.Gamut;
+    // Resetting a grid also moves PrinterBlackL; the loaded value comes from
+    // the descriptor's header when the profile is taken.
+    const float printerBlack = PrinterBlackL;
+    try {
+        LoadGamutFromIni(p.FileName, d);
+    } catch (const GamutStreamError& e) {
+        p.GamutRefusal = e.what();
+    } catch (...) {
+        PrinterBlackL = printerBlack;
+        throw;
+    }
+    PrinterBlackL = printerBlack;
+    p.BlackL = d.BlackL;
+}
+
+void ReadPoints(TProfileImage& p, const TBigIniFile& ini) {
+    const double xn = ReadReal(ini, "WhitePoint", "Xn", kDefaultPaperWhite[0]);
+    const double yn = ReadReal(ini, "WhitePoint", "Yn", kDefaultPaperWhite[1]);
+    const double zn = ReadReal(ini, "WhitePoint", "Zn", kDefaultPaperWhite[2]);
+    // A white that cannot be scaled to Y = 1 is no white: the default stands.
+    if (yn > 0 && xn / yn > 0 && zn / yn > 0 && std::isfinite(xn / yn) && std::isfinite(zn / yn) &&
+        std::isfinite(yn))
+        p.White = {xn / yn, 1.0, zn / yn};
+    for (int i = 0; i < 3; ++i) {
+        const double v = ReadReal(ini, "BlackPoint", std::string(i == 0 ? "Xn" : i == 1 ? "Yn" : "Zn"), 0);
+        p.Black[i] = std::isfinite(v) ? v : 0.0;
+    }
+}
+
+void ReadInkTables(TProfileImage& p, const TBigIniFile& ini, double gamma) {
+    p.BlackGen.Table.fill(IdentityToneTable());
+    p.BlackGen.Present.fill(true);
+    // 0 asks for the profile's curves; a gamma that is no power (negative, not
+    // a number) gives identity curves.
+    const bool profileCurves = gamma == 0;
+    const double a = gamma > 0 && std::isfinite(gamma) ? gamma : 1.0;
+    TToneTable curve{};
+    for (int i = 0; i < 256; ++i)
+        curve[i] = static_cast<uint8_t>(std::nearbyint(255 * std::pow(i / 255.0, a)));
+    p.Curves.Curve.fill(curve);
+    if (profileCurves)
+        for (int ink = 0; ink < InkCount; ++ink)
+            ReadTable256(ini, "Curves", kInkCurveKeys[ink], p.Curves.Curve[ink]);
+    for (int t = 0; t < BlackGenTableCount; ++t)
+        ReadTable256(ini, "Black Generation", kBlackGenKeys[t], p.BlackGen.Table[t]);
+}
+
+// The lookup table named by the profile, or its own name with ".LUT".
+std::string LutPathOf(const TProfileImage& p, const TBigIniFile& ini) {
+    const std::string value = ini.ReadString("Lookup Tables", "CIECAM97LUT", "");
+    const std::string folder = FolderOf(p.FileName);
+    if (!value.empty()) return HasFolderPart(value) ? value : ResolveNoCase(folder, value);
+    std::string base = p.FileName.substr(folder.size());
+    if (const size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
+    const std::string own = ResolveNoCase(folder, base + ".LUT");
+    return IsFile(own) ? own : std::string();
+}
+
+std::unique_ptr<TGamutTransform> ReadLut(const std::string& path) {
+    if (path.empty()) return nullptr;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return nullptr;
+    try {
+        return LoadGamutTransform(path);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void InitProfileState() {
+    ProfileFileName.clear();
+    ProfileLoaded = false;
+    CurrentGamutTransform.reset();
+    FreeInkTables();
+    PrintCallback = nullptr;
+    MediaSizePair = {200000, 290000};
+}
+
+void FinalizeProfileState() {
+    FreeProfile();
+    ProfileFileName.clear();
+}
+
+std::string CompleteProfileName(const std::string& Name) {
+    if (Name.empty() || HasFolderPart(Name)) return Name;
+    return HostFolder() + "Profiles/" + Name;
+}
+
+void ReadTable256(const TBigIniFile& Ini, const std::string& Section, const std::string& Key,
+                  TToneTable& Table) {
+    if (!Ini.ValueExists(Section, Key)) return;
+    const std::string text = Ini.ReadString(Section, Key, "");
+    const std::vector<std::string_view> items = ListItems(text);
+    if (items.size() != Table.size()) return;
+    TToneTable read{};
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::optional<int64_t> v = ParseItem(items[i]);
+        if (!v) {
+            Table = IdentityToneTable();
+            return;
+        }
+        read[i] = static_cast<uint8_t>(static_cast<uint64_t>(*v) & 255);
+    }
+    Table = read;
+}
+
+void LoadProfileByName(const std::string& Name, bool WithLut, double Gamma) {
+    TProfileImage p;
+    p.FileName = CompleteProfileName(Name);
+    const std::unique_ptr<TBigIniFile> ini = OpenProfileIni(p.FileName);
+    // Nothing below changes the module's state until the profile is taken.
+    const bool lcMap = LCMapEnabled;
+    p.Gma = CurrentGMA;
+    try {
+        ReadGMASection(p.Gma, "GMA_0", *ini);
+    } catch (...) {
+        LCMapEnabled = lcMap;
+        throw;
+    }
+    LCMapEnabled = lcMap;
+    if (!ini->FileName().empty()) ReadGamut(p);
+    else {
+        AllocGamutCells(p.Gamut);
+        const float printerBlack = PrinterBlackL;
+        ResetGamutGrid(p.Gamut, 5.0f);
+        PrinterBlackL = printerBlack;
+    }
+    ReadPoints(p, *ini);
+    ReadInkTables(p, *ini, Gamma);
+    if (WithLut) p.Lut = ReadLut(LutPathOf(p, *ini));
+
+    // Taken in one step.
+    ProfileFileName = p.FileName;
+    std::swap(PrinterGamut, p.Gamut);
+    PrinterBlackL = p.BlackL;
+    PaperWhite = p.White;
+    PaperBlackPoint = p.Black;
+    CurrentGMA = p.Gma;
+    LCMapEnabled = true;
+    InkCurves = p.Curves;
+    BlackGenTables = p.BlackGen;
+    CurrentGamutTransform = std::move(p.Lut);
+    ProfileLoaded = true;
+    if (!p.GamutRefusal.empty()) ShowMessage(p.GamutRefusal);
+}
+
+void LoadProfile(const uint8_t* Name, uint8_t WithLut, double Gamma) {
+    LoadProfileByName(ShortStringArg(Name), WithLut != 0, Gamma);
+}
+
+void FreeProfile() {
+    CurrentGamutTransform.reset();
+    FreeInkTables();
+    ProfileLoaded = false;
+}
+
+void LoadGamutTransformFile(const std::string& Path) {
+    CurrentGamutTransform.reset();
+    CurrentGamutTransform = ReadLut(Path);
+}
+
+void SetCurrentGMA(const TGMASettings& Set) { CurrentGMA = Set; }
+
+void SelectGMAByIntent(TGMASettings& Set, int32_t Intent) {
+    const std::unique_ptr<TBigIniFile> ini = OpenProfileIni(ProfileFileName);
+    std::string chosen = "GMA_0";
+    for (int n = 0; n <= kLastGmaSection; ++n) {
+        const std::string section = "GMA_" + std::to_string(n);
+        // A section that is not there has no intent, not the intent -1.
+        if (!ini->SectionExists(section)) continue;
+        if (ini->ReadInteger(section, kGmaKeyIntent, -1) == Intent) {
+            chosen = section;
+            break;
+        }
+    }
+    ReadGMASection(Set, chosen, *ini);
+}
+
+void LoadGMAForIntent(TGMASettings& Set, int32_t Intent) { SelectGMAByIntent(Set, Intent); }
+
+void SetGmaWindowCallback(TPrintCallback Callback) { PrintCallback = Callback; }
+
+bool GmaEvent(int32_t Code, int64_t First, int64_t Second, int64_t /*Third*/) {
+    switch (Code) {
+    case 1:
+        MediaSizePair = {static_cast<int32_t>(First), static_cast<int32_t>(Second)};
+        return true;
+    case 100:
+        MainWindowHandle = First;
+        return false;
+    default:
+        return false;
+    }
 }
 
 }  // namespace zk350

@@ -1,5 +1,6 @@
 #include "Drivers/Gamut/uBlackgen.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zk350 {
@@ -14,7 +15,28 @@ const TGcrSettings GcrPresets[kGcrPresetCount] = {
     {1.0, 0.5, 1.0, 0.0, 1020, 1},   // "No BG ( K only)"
 };
 
-void InitGcrPresets() { CurrentGcr = TGcrSettings{0.0, 0.5, 1.0, 1.0, 1020, 1}; }
+namespace {
+constexpr TGcrSettings kStartupGcr{0.0, 0.5, 1.0, 1.0, 1020, 1};
+
+double UnitValue(double v, double fallback) {
+    if (std::isnan(v)) return fallback;
+    return std::clamp(v, 0.0, 1.0);
+}
+}  // namespace
+
+void InitGcrPresets() { CurrentGcr = kStartupGcr; }
+
+TGcrSettings UsableGcr(const TGcrSettings& g) {
+    TGcrSettings u = g;
+    u.BeginAt = UnitValue(g.BeginAt, kStartupGcr.BeginAt);
+    u.Smoothing = UnitValue(g.Smoothing, kStartupGcr.Smoothing);
+    u.FullAt = UnitValue(g.FullAt, kStartupGcr.FullAt);
+    u.Effect = UnitValue(g.Effect, kStartupGcr.Effect);
+    u.InkLimit = std::clamp<int32_t>(g.InkLimit, 255, 1020);
+    return u;
+}
+
+void SetCurrentGcr(const TGcrSettings& g) { CurrentGcr = UsableGcr(g); }
 
 void ResetGcr() {
     CurrentGcr.BeginAt = 0.0;
@@ -25,8 +47,11 @@ void ResetGcr() {
 }
 
 bool SameGcr(const TGcrSettings& a, const TGcrSettings& b) {
-    return a.BeginAt == b.BeginAt && a.Smoothing == b.Smoothing && a.FullAt == b.FullAt &&
-           a.Effect == b.Effect && a.Mode == b.Mode;
+    // Profiles hold the curve values as singles, so a preset taken from a
+    // profile differs from the preset's doubles below single precision.
+    auto same = [](double x, double y) { return static_cast<float>(x) == static_cast<float>(y); };
+    return same(a.BeginAt, b.BeginAt) && same(a.Smoothing, b.Smoothing) &&
+           same(a.FullAt, b.FullAt) && same(a.Effect, b.Effect) && a.Mode == b.Mode;
 }
 
 double GcrCurveOf(const TGcrSettings& g, double x) {

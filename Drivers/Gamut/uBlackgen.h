@@ -19,8 +19,21 @@ void InitGcrPresets();
 // limit is kept.
 void ResetGcr();
 
-// Same curve values and mode; the ink limit is not compared.
+// A record from outside (a settings block, a profile, a host) as the working
+// record may hold it: BeginAt, Smoothing, FullAt and Effect held to 0..1 (a
+// value that is not a number takes the start-up record's), InkLimit to
+// 255..1020.
+TGcrSettings UsableGcr(const TGcrSettings& g);
+// CurrentGcr := UsableGcr(g).
+void SetCurrentGcr(const TGcrSettings& g);
+
+// Same curve values (at single precision) and mode; the ink limit is not compared.
 bool SameGcr(const TGcrSettings& a, const TGcrSettings& b);
+
+// A new 24-bit picture of CurrentGcr, owned by the caller (DeleteBitmap):
+// its curve, where it begins and ends, and what black generation makes of
+// each black in cyan, magenta, yellow and black; null for a side below 1.
+ZkBitmap* DrawGcrGraph(int32_t Width, int32_t Height);
 
 // The curve of `g` at lightness x in 0..1.
 double GcrCurveOf(const TGcrSettings& g, double x);

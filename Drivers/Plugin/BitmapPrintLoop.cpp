@@ -1,8 +1,225 @@
 // Plugin_Rip_BMP: the module prints a whole bitmap through its own job loop.
-#include "zk350/plugin.h"
+#include "Drivers/Plugin/BitmapPrintLoop.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "Drivers/Gamut/ULUT.h"
+#include "Drivers/Plugin/JobSettings.h"
+#include "Drivers/Print/uprintcontroller.h"
+#include "Platform/Bitmap.h"
+#include "Platform/ExportBarrier.h"
+#include "Platform/MessageBox.h"
+#include "Platform/ShortString.h"
+
+namespace zk350 {
+namespace {
+
+int64_t PackedRowBytes(const ZkBitmap& b) { return (int64_t{b.Width} * b.BitsPerPixel + 7) / 8; }
+
+bool Readable(const ZkBitmap* b) {
+    if (!b || b->StructSize != sizeof(ZkBitmap)) return false;
+    if (b->Width < 1 || b->Height < 1 || !b->Pixels) return false;
+    switch (b->BitsPerPixel) {
+        case 1:
+        case 4:
+        case 8:
+            if (!b->Palette || b->PaletteCount <= 0) return false;
+            break;
+        case 24:
+        case 32:
+            break;
+        default:
+            return false;
+    }
+    return b->Stride >= PackedRowBytes(*b);
+}
+
+void Refuse(const std::string& text) {
+    ShowMessage(text, "Quarnel_ZK350", MsgButtons::Ok, MsgIcon::Warning);
+}
+
+// Restores the default cursor however the loop ends.
+struct WaitCursor {
+    WaitCursor() {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)), set = true;
+    }
+    ~WaitCursor() {
+        if (set) QGuiApplication::restoreOverrideCursor();
+    }
+    bool set = false;
+};
+
+std::vector<uint8_t> Text(const std::string& s) {
+    std::vector<uint8_t> t(256, 0);
+    WriteShortString(t.data(), 255, s);
+    return t;
+}
+
+}  // namespace
+
+bool ConfirmContinueAfterError() {
+    return ShowMessage(kPrintProblemText, "Quarnel_ZK350", MsgButtons::AbortRetry,
+                       MsgIcon::Warning) != MsgResult::Retry;
+}
+
+ZkBitmap* CopyAs32(const ZkBitmap* source) {
+    if (!Readable(source)) return nullptr;
+    ZkBitmap* copy = NewBitmap(source->Width, source->Height, 32);
+    if (!copy) return nullptr;
+    const int32_t w = source->Width;
+    for (int32_t y = 0; y < source->Height; ++y) {
+        const uint8_t* in = source->Pixels + int64_t{y} * source->Stride;
+        uint8_t* out = copy->Pixels + int64_t{y} * copy->Stride;
+        switch (source->BitsPerPixel) {
+            case 32:
+                std::memcpy(out, in, size_t(w) * 4);
+                break;
+            case 24:
+                for (int32_t x = 0; x < w; ++x, out += 4, in += 3)
+                    out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 0;
+                break;
+            default: {
+                const int bpp = source->BitsPerPixel;
+                const int perByte = 8 / bpp;
+                const unsigned mask = (1u << bpp) - 1;
+                for (int32_t x = 0; x < w; ++x, out += 4) {
+                    // The leftmost pixel sits in the most significant bits.
+                    const int shift = 8 - bpp * (x % perByte + 1);
+                    const unsigned index = (in[x / perByte] >> shift) & mask;
+                    const uint32_t c =
+                        static_cast<int32_t>(index) < source->PaletteCount ? source->Palette[index] : 0;
+                    out[0] = uint8_t(c), out[1] = uint8_t(c >> 8), out[2] = uint8_t(c >> 16), out[3] = 0;
+                }
+            }
+        }
+    }
+    return copy;
+}
+
+bool PrintInkBitmap(const ZkBitmap& Bitmap, const int32_t Resolution[2], int32_t InputMode,
+                    float Gamma, const std::string& JobName, const std::string& DocumentName) {
+    bool result = false;
+    BuildJobSettings();
+    if (Resolution[0] == 0 || Resolution[1] == 0) return false;
+    if (Resolution[0] < 0 || Resolution[1] < 0) {
+        Refuse("Cannot print a bitmap of " + std::to_string(Resolution[0]) + " x " +
+               std::to_string(Resolution[1]) + " dpi.");
+        return false;
+    }
+    const int32_t W = Bitmap.Width, H = Bitmap.Height;
+    // Both with the horizontal resolution: the printer's rows lie XDpi apart.
+    const int64_t outW = int64_t{W} * PluginSettings.XDpi / Resolution[0];
+    const int64_t outH = int64_t{H} * PluginSettings.XDpi / Resolution[1];
+    constexpr int64_t kMaxSide = std::numeric_limits<int32_t>::max();
+    if (W < 1 || H < 1 || outW < 1 || outH < 1 || outW > kMaxSide || outH > kMaxSide) {
+        Refuse("Cannot print a bitmap of " + std::to_string(W) + " x " + std::to_string(H) +
+               " pixels as " + std::to_string(outW) + " x " + std::to_string(outH) + " dots.");
+        return false;
+    }
+    const int32_t OutW = static_cast<int32_t>(outW), OutH = static_cast<int32_t>(outH);
+    std::vector<uint8_t> planes[4];
+    for (auto& plane : planes) plane.assign(size_t(W), 0);
+
+    LoadProfileByName(ReadShortString(PluginSettings.ProfilePath), false, Gamma);
+
+    const std::vector<uint8_t> jobName = Text(JobName), documentName = Text(DocumentName);
+    WaitCursor cursor;
+    struct FinalPart {
+        ~FinalPart() {
+            Plugin_ClosePrinter();
+            Finalize_PrintJob();
+        }
+    };
+    auto sendRow = [&](int32_t row) {
+        return Plugin_PrintRow(planes[0].data(), planes[1].data(), planes[2].data(),
+                               planes[3].data(), W, OutW, row);
+    };
+    {
+        FinalPart finalPart;
+        if (Prepare_PrintJob(W, H, OutW, OutH, InputMode, jobName.data()) == 1 &&
+            ConfirmContinueAfterError())
+            return false;
+        // Every later failure with Abort ends the document and reports it.
+        bool lastFailed = false;
+        auto stop = [&](bool failed) {
+            lastFailed = failed;
+            return failed && ConfirmContinueAfterError();
+        };
+        [&] {
+            for (;;) {
+                lastFailed = Plugin_OpenPrinter() == 1;
+                if (!lastFailed) break;
+                if (ConfirmContinueAfterError()) return;
+            }
+            if (stop(Plugin_StartDoc(documentName.data()) == 1)) return;
+            for (int32_t page = 1; page <= JobSettings.Copies; ++page) {
+                if (stop(Plugin_StartPage(page) == 1)) return;
+                int32_t lastSource = -1;
+                for (int32_t r = 0; r < OutH; ++r) {
+                    const int32_t s = SourceRowOf(r, H, OutH);
+                    if (s != lastSource) {
+                        const uint8_t* px = Bitmap.Pixels + int64_t{s} * Bitmap.Stride;
+                        for (int32_t x = 0; x < W; ++x, px += 4) {
+                            planes[0][x] = px[0];
+                            planes[1][x] = px[1];
+                            planes[2][x] = px[2];
+                            planes[3][x] = px[3];
+                        }
+                        sendRow(-1);
+                        lastSource = s;
+                    }
+                    if (stop(sendRow(r) == 1)) return;
+                    if (Plugin_Status() == 1) break;
+                }
+                if (Plugin_Status() == 1) return;
+                Plugin_EndPage();
+            }
+        }();
+        if (lastFailed) result = true;
+        Plugin_EndDoc();
+    }
+    return result;
+}
+
+}  // namespace zk350
+
+using namespace zk350;
 
 extern "C" {
 
-uint8_t Plugin_Rip_BMP(ZkBitmap*, int32_t, const int32_t*, uint8_t, const uint8_t*, const uint8_t*) { return 0; }
+uint8_t Plugin_Rip_BMP(ZkBitmap* Bitmap, int32_t InputMode, const int32_t* Resolution,
+                       uint8_t ApplyGma, const uint8_t* JobName, const uint8_t* DocumentName) {
+    return Guarded("Plugin_Rip_BMP", uint8_t{0}, [&]() -> uint8_t {
+        if (!Resolution) {
+            Refuse("Cannot print a bitmap without its resolution.");
+            return 0;
+        }
+        std::unique_ptr<ZkBitmap, void (*)(ZkBitmap*)> copy(CopyAs32(Bitmap), &DeleteBitmap);
+        if (!copy) {
+            Refuse("Cannot print: the bitmap handle names no bitmap with pixels.");
+            return 0;
+        }
+        const uint8_t disabled = PluginSettings.Gma.Disabled;
+        PluginSettings.Gma.Disabled = ApplyGma ? 0 : 1;
+        bool result = false;
+        try {
+            result = PrintInkBitmap(*copy, Resolution, InputMode, 0, ShortStringArg(JobName),
+                                    ShortStringArg(DocumentName));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Plugin_Rip_BMP: %s\n", e.what());
+            result = false;
+        }
+        PluginSettings.Gma.Disabled = disabled;
+        return result ? 1 : 0;
+    });
+}
 
 }  // extern "C"

@@ -1,8 +1,71 @@
 // Choose_Plugin_Data: the host asks the module to show one of its windows.
-#include "zk350/plugin.h"
+#include "Drivers/Plugin/DialogRequests.h"
+
+#include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/Tools/Tfblackgen.h"
+#include "Drivers/Gamut/ULUT.h"
+#include "Drivers/Gamut/uBlackgen.h"
+#include "Drivers/Gamut/uprofile_info.h"
+#include "Drivers/Print/uprintcontroller.h"
+#include "Platform/ExportBarrier.h"
+#include "Platform/ShortString.h"
+
+namespace zk350 {
+namespace {
+
+constexpr int32_t kRequestSettings = 1;
+constexpr int32_t kRequestBlackGeneration = 12;
+constexpr int32_t kRequestUserGma = 25;
+
+bool EditBlackGeneration() {
+    struct FreeAtEnd {
+        ~FreeAtEnd() { FreeProfile(); }
+    } freeAtEnd;
+    LoadProfileByName(ReadShortString(PluginSettings.ProfilePath), false, 0);
+    SetCurrentGcr(PluginSettings.Gcr);
+    const bool accepted = ExecuteGcrDialog();
+    if (accepted) PluginSettings.Gcr = CurrentGcr;
+    return accepted;
+}
+
+}  // namespace
+
+void GmaWindowCallback(int32_t Event, ZkBitmap* Bitmap, int32_t XDpi, int32_t YDpi) {
+    if (Event != 2 && Event != 3) return;
+    // Printing reloads the profile and the block's set; the set being edited stays.
+    const TGMASettings underEdit = CurrentGMA;
+    if (Event == 2) {
+        uint8_t name[256] = {};
+        WriteShortString(name, 255, "GMA Samples");
+        const int32_t resolution[2] = {XDpi, YDpi};
+        Plugin_Rip_BMP(Bitmap, 2, resolution, 0, name, name);
+    } else {
+        Choose_Plugin_Data(kRequestSettings);
+    }
+    Plugin_Load_Profile();
+    SetCurrentGMA(underEdit);
+}
+
+}  // namespace zk350
+
+using namespace zk350;
 
 extern "C" {
 
-uint8_t Choose_Plugin_Data(int32_t) { return 0; }
+uint8_t Choose_Plugin_Data(int32_t Request) {
+    return Guarded("Choose_Plugin_Data", uint8_t{0}, [&]() -> uint8_t {
+        switch (Request) {
+            case kRequestBlackGeneration:
+                return EditBlackGeneration() ? 1 : 0;
+            case kRequestUserGma:
+                ReadProfileGMA(ReadShortString(PluginSettings.ProfilePath), PluginSettings.Gma);
+                return 1;
+            default:
+                // The settings window (1, 22), the soft-proof window (11) and the
+                // profile manager (24) are not part of this module yet.
+                return 0;
+        }
+    });
+}
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include "Drivers/Gamut/COLOR_CONVERSIONS.h"
 #include "Drivers/Gamut/GMA_MULTIPOLY_CALC.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/USEGMENT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 
@@ -16,9 +17,11 @@ struct ModuleLifetime {
         InitCIECAM97Defaults();
         InitColorConversions();
         InitGmaToolsFrontend();
+        InitProfileState();
         InitGcrPresets();
     }
     ~ModuleLifetime() {
+        FinalizeProfileState();
         FreePolyTables();
         FreeGamutGrids();
     }

@@ -49,9 +49,7 @@ void InitializePluginState() {
     }
 }
 
-void FinalizePluginState() {
-    // Profile and preview state arrive with the profile unit; nothing is held before it.
-}
+void FinalizePluginState() { FreeProfile(); }
 
 }  // namespace zk350
 
@@ -68,11 +66,14 @@ void Initialize_Plugin(void) {
 }
 
 void Plugin_Load_Profile(void) {
-    Guarded("Plugin_Load_Profile", [] {});
+    Guarded("Plugin_Load_Profile", [] {
+        LoadProfileByName(ReadShortString(PluginSettings.ProfilePath), false, 0.0);
+        SetCurrentGMA(PluginSettings.Gma);
+    });
 }
 
 void Plugin_Free_Profile(void) {
-    Guarded("Plugin_Free_Profile", [] {});
+    Guarded("Plugin_Free_Profile", [] { FreeProfile(); });
 }
 
 void Set_Plugin_Preview(ZkBitmap*) {

@@ -80,15 +80,6 @@ const ModeRoutes& Routes() {
 // pixel gets exactly what SeparatePixel gives it.
 class TInkCodedSeparator {
 public:
-    TInkCodedSeparator() {
-        // Ceilings of 2^32 / d: (v * q * Reciprocal[d]) >> 32 is v * q div d
-        // exactly for v * q below 2^19 and d up to 1275 (the error stays
-        // below 2^-13, under the 1/d that a quotient step needs).
-        Reciprocal[0] = 0;
-        for (uint64_t d = 1; d < Reciprocal.size(); ++d)
-            Reciprocal[d] = ((uint64_t{1} << 32) + d - 1) / d;
-    }
-
     void Prepare() {
         const bool same = std::memcmp(&gcr_, &CurrentGcr, sizeof gcr_) == 0 &&
                           curves_.Curve == InkCurves.Curve &&
@@ -108,19 +99,18 @@ public:
             }
         const int32_t limit = EffectiveInkLimit();
         for (int32_t k = 0; k < 256; ++k) {
-            // Black generation splits k into b, folded into C, M and Y, and r.
-            int32_t b = 0, r = 0;
-            BlackSplit(k, b, r);
-            int32_t folded = b;
+            // Black generation of k with equal amounts of cyan, magenta and
+            // yellow: each of them folds on its own, and the black left
+            // depends on k alone.
+            int32_t black = k;
             for (int32_t v = 0; v < 256; ++v) {
                 int32_t c = v, m = v, y = v;
-                folded = b;
-                FoldBlack(c, m, y, folded);
+                black = k;
+                ApplyBlackGeneration(c, m, y, black);
                 Fold[0][k][v] = static_cast<uint8_t>(c);
                 Fold[1][k][v] = static_cast<uint8_t>(m);
                 Fold[2][k][v] = static_cast<uint8_t>(y);
             }
-            const int32_t black = std::min(r + folded, 255);
             LimitLeft[k] = limit - black;
             StoredBlack[k] = Stored[InkK][std::clamp(black, 0, 255)];
         }
@@ -151,20 +141,11 @@ public:
     int32_t LimitLeft[256] = {};        // ink limit less the black left, by k
     uint8_t StoredBlack[256] = {};      // stored value of the black left, by k
     uint8_t Stored[InkCount][256] = {}; // stored value of an amount, by ink
-    std::array<uint64_t, 5 * 255 + 1> Reciprocal{};
     uint8_t StoredFold[3][256][256] = {};  // C, M, Y stored after the fold, by k and amount
     uint8_t StoredFoldOfNone[3][256] = {};  // the same for a zero amount, by k
     std::array<bool, 128> Unlimited{};      // modes that the limit never reaches
 
 private:
-    // b and r of ApplyBlackGeneration for a black amount k.
-    static void BlackSplit(int32_t k, int32_t& b, int32_t& r) {
-        const double g = GcrCurve((255.0 - k) / 255.0);
-        b = static_cast<int32_t>(std::nearbyint(g * k));
-        r = k - b;
-        if (b < 255) r = (r * 255) / (255 - b);
-    }
-
     uint8_t MostFold[3][256] = {};  // the largest folded amount, by k
     bool built_ = false;
     TGcrSettings gcr_{};
@@ -201,14 +182,13 @@ void SeparateRun(const TInkCodedSeparator& s, const uint8_t* const from[InkCount
         const uint32_t sum = c + m + y + o + g;
         const int32_t left = s.LimitLeft[k];
         if (static_cast<int64_t>(sum) > left) {
-            // Over the ink limit: every colour amount times the limit div
-            // the sum, none at all when the black takes it whole.
-            const uint64_t scale = (left <= 0 ? 0 : static_cast<uint32_t>(left)) * s.Reciprocal[sum];
-            c = static_cast<uint32_t>((c * scale) >> 32);
-            m = static_cast<uint32_t>((m * scale) >> 32);
-            y = static_cast<uint32_t>((y * scale) >> 32);
-            o = static_cast<uint32_t>((o * scale) >> 32);
-            g = static_cast<uint32_t>((g * scale) >> 32);
+            // Over the ink limit: the pipeline's fixed-point form of it.
+            const uint64_t f = InkLimitFactor(left, static_cast<int32_t>(sum));
+            c = static_cast<uint32_t>(LimitedAmount(c, f));
+            m = static_cast<uint32_t>(LimitedAmount(m, f));
+            y = static_cast<uint32_t>(LimitedAmount(y, f));
+            o = static_cast<uint32_t>(LimitedAmount(o, f));
+            g = static_cast<uint32_t>(LimitedAmount(g, f));
         }
         if constexpr (HasK) rK[i] = s.StoredBlack[k];
         rC[i] = s.Stored[InkC][c];

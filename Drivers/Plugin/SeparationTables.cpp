@@ -16,7 +16,7 @@ void FreeColorLUT() {
 
 void BuildColorLUT(int32_t InputMode, int32_t /*InkCount*/) {
     FreeColorLUT();
-    CurrentGcr = PluginSettings.Gcr;
+    SetCurrentGcr(PluginSettings.Gcr);
     if (InputMode > 2) return;  // ink-coded pixels need no tables
     throw TJobRefusal(
         "RGB and Lab printing is not available yet: this version cannot build their "

@@ -107,6 +107,7 @@ bool SetPluginDatatype(int32_t Id, std::string_view Value, const QLocale& Locale
         const std::optional<int64_t> v = ParseDecimal<int64_t>(Value);
         if (!v) return false;
         ApplicationHandle = *v;
+        GmaEvent(100, *v, 0, 0);
         return true;
     }
     default:

@@ -5,6 +5,8 @@
 
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/uBlackgen.h"
+#include "Drivers/Gamut/uprofile_info.h"
+#include "Drivers/Print/printer_declarations.h"
 #include "Drivers/Print/uprintcontroller.h"
 #include "Platform/Paths.h"
 #include "Platform/Registry.h"
@@ -12,10 +14,7 @@
 
 namespace zk350 {
 
-std::string CompleteProfilePath(const std::string& Path) {
-    if (Path.empty() || HasFolderPart(Path)) return Path;
-    return HostFolder() + "Profiles/" + Path;
-}
+std::string CompleteProfilePath(const std::string& Path) { return CompleteProfileName(Path); }
 
 bool LoadSettingsFromRegistry() {
     size_t count = 0;
@@ -45,6 +44,43 @@ void ResetSettingsToDefaults() {
     PluginSettings.DitherType = 0;
     PluginSettings.NoiseAmount = 5;
     SetPrinterDefaults(PluginSettings);
+}
+
+void SelectProfile(const std::string& Path) {
+    const std::string path = CompleteProfileName(Path);
+    TProfileSearchInfo info;
+    ReadProfileSearchInfo(path, info);
+    WriteShortString(PluginSettings.ProfilePath, path);
+    if (!info.Read) return;
+    TGcrSettings g = CurrentGcr;
+    g.BeginAt = info.GcrBeginAt;
+    g.Smoothing = info.GcrSmoothing;
+    g.FullAt = info.GcrFullAt;
+    g.Effect = info.GcrEffect;
+    g.InkLimit = info.GcrInkLimit;
+    SetCurrentGcr(g);
+    PluginSettings.Gcr = CurrentGcr;
+    if (info.HasResolution && info.XResolution >= 1) {
+        PluginSettings.XDpi = info.XResolution;
+        PluginSettings.YDpi = info.YResolution;
+    }
+    if (!info.InkSetName.empty()) SelectInkSetByName(info.InkSetName);
+    SelectPrintModeByName(info.OutputCategory);
+}
+
+void FindClosestProfile() {
+    TProfileSearchInfo wanted;
+    ReadProfileSearchInfo(CompleteProfileName(ReadShortString(PluginSettings.ProfilePath)), wanted);
+    wanted.ProfileCategory = "CLR";
+    wanted.PrinterCategory = "ZK350";
+    wanted.InkSetName = std::string(InkSetName(PluginSettings.InkSet)).substr(0, 20);
+    wanted.InkSetNumber = PluginSettings.InkSet;
+    wanted.XResolution = PluginSettings.XDpi;
+    wanted.YResolution = PluginSettings.YDpi;
+    const std::string best = FindBestMatchingProfile(wanted);
+    if (best.empty()) return;
+    SelectProfile(best);
+    ReadProfileGMA(best, PluginSettings.Gma);
 }
 
 }  // namespace zk350

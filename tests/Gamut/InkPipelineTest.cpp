@@ -1,6 +1,9 @@
 // Black generation, ink limit and tone curves on ink amounts.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include "Drivers/Gamut/InkPipeline.h"
 #include "Drivers/Gamut/uBlackgen.h"
 
@@ -15,7 +18,11 @@ class InkPipeline : public ::testing::Test {
 protected:
     void SetUp() override {
         InitGcrPresets();
-        ResetInkTables();
+        SetIdentityInkTables();
+    }
+    void TearDown() override {
+        InitGcrPresets();
+        FreeInkTables();
     }
     static Cmyk Generate(Cmyk v) {
         ApplyBlackGeneration(v.C, v.M, v.Y, v.K);
@@ -133,14 +140,49 @@ TEST_F(InkPipeline, CurvesMapEachInkThroughItsOwnTable) {
     EXPECT_EQ(b, 101 + InkB);
 }
 
-TEST_F(InkPipeline, ResetPutsIdentitiesBack) {
+// Until a profile is loaded, and after it is freed, there are no tables: the
+// curves read as identities and black is never folded into colour.
+TEST_F(InkPipeline, WithoutTablesCurvesAreIdentitiesAndNoBlackIsFolded) {
     InkCurves.Curve[InkC].fill(0);
-    BlackGenTables.Present[CR_TO_L] = false;
-    ResetInkTables();
+    FreeInkTables();
     int32_t c = 77, m = 0, y = 0, k = 0, o = 0, g = 0, r = 0, b = 0;
     ApplyCurves(c, m, y, k, o, g, r, b);
     EXPECT_EQ(c, 77);
-    EXPECT_TRUE(BlackGenTables.Present[CR_TO_L]);
+
+    c = 0, m = 0, y = 0, k = 100;
+    FoldBlack(c, m, y, k);
+    EXPECT_EQ((std::array{c, m, y, k}), (std::array<int32_t, 4>{0, 0, 0, 100}));
+
+    // "Total BG" then keeps all of the black as black ink.
+    CurrentGcr = GcrPresets[0];
+    Cmyk v = Generate({0, 0, 0, 200});
+    EXPECT_EQ((std::array{v.C, v.M, v.Y, v.K}), (std::array<int32_t, 4>{0, 0, 0, 200}));
+}
+
+// A record that reached the working record unchecked (curve values above 1,
+// not a number, tiny negatives) never folds more black than there is, nor less
+// than none.
+TEST_F(InkPipeline, TheFoldTakesBetweenNoneAndAllOfTheBlack) {
+    const TGcrSettings records[] = {
+        {0.0, 0.5, 1.0, 4.0, 1020, 1},                   // Effect 4: g up to 4
+        {-3.6e-132, 4.0, 4.0, 4.0, 1020, 1},             // Smoothing above 1: e < 0
+        {0.0, std::nan(""), 1.0, 1.0, 1020, 1},          // ln of NaN
+        {0.0, 0.5, 1.0, -2.0, 1020, 1},                  // a negative effect
+    };
+    for (const TGcrSettings& g : records) {
+        CurrentGcr = g;
+        for (int32_t k = 0; k <= 255; ++k) {
+            int32_t b = -1, r = -1;
+            BlackSplit(k, b, r);
+            ASSERT_GE(b, 0) << k;
+            ASSERT_LE(b, k) << k;
+            Cmyk v = Generate({0, 0, 0, k});
+            // With identity tables the fold puts b into each of C, M and Y.
+            ASSERT_EQ(v.C, b) << k;
+            ASSERT_GE(v.K, 0) << k;
+            ASSERT_LE(v.K, 255) << k;
+        }
+    }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ namespace {
 class StatusWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetInkTables();
+        SetIdentityInkTables();
         PluginSettings.InkSet = 0;
         JobSettings = TJobSettings{};
         JobSettings.XDpi = 720;
@@ -47,6 +47,7 @@ protected:
     void TearDown() override {
         CloseStatusWindow();
         FreeRowBuffers();
+        FreeInkTables();
     }
     Tprintstatusform& Open() {
         OpenStatusWindow();

@@ -22,11 +22,13 @@ protected:
     void SetUp() override {
         InitGcrPresets();
         CurrentGcr = GcrPresets[4];  // "No BG ( K only)": amounts pass unchanged
-        ResetInkTables();
+        SetIdentityInkTables();
     }
     void TearDown() override {
         FreeRowBuffers();
         FreeColorLUT();
+        FreeInkTables();
+        InitGcrPresets();
     }
 
     // Separates one ink-coded pixel repeated over a row; returns the eight stored values.
@@ -137,7 +139,7 @@ TEST_F(RowSeparation, RowsAgreeWithSeparatePixel) {
     const int32_t width = 11000;  // runs longer than a chunk and chunk edges
     std::vector<uint8_t> b1(width), b2(width), b3(width), modes(width);
     for (int32_t setting = 0; setting < 9; ++setting) {
-        ResetInkTables();
+        SetIdentityInkTables();
         CurrentGcr = GcrPresets[setting % 5];
         CurrentGcr.InkLimit = std::array{1020, 600, 300, 255, 0, 800, 2000, 400, 510}[setting];
         if (setting == 5) {  // profile-like curves and black-generation tables

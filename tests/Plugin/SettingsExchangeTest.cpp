@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Plugin/SettingsExchange.h"
 #include "Drivers/Print/uprintcontroller.h"
 #include "Platform/ShortString.h"
@@ -174,6 +175,8 @@ TEST(SetPluginDatatype, IdentifiersWithoutEffectReturnTrueAndChangeNothing) {
     EXPECT_TRUE(SameBlock(PluginSettings, live));
     EXPECT_TRUE(SetPluginDatatype(23, "123456789012", kC));
     EXPECT_EQ(ApplicationHandle, 123456789012);
+    EXPECT_EQ(MainWindowHandle, 123456789012);  // the host event reached the profile unit
+    MainWindowHandle = 0;
 }
 
 TEST(SetPluginDatatype, TextsAndTheGmaSetForAnIntent) {

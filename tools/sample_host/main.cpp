@@ -79,6 +79,8 @@ struct HostOptions {
     std::string Queue;  // empty: the default printer
     std::string SpoolFile;
     std::string ScreenFile;
+    // Bare names are looked for in Profiles/ beside this program, where the build puts it.
+    std::string Profile = "ZK350_Sample.icc";
     int InkSet = -1;  // -1: as the settings say
     int Dither = -1;
     int DotStyle = -1;
@@ -185,6 +187,11 @@ const std::vector<OptionRow>& OptionTable() {
                  return NumberError("--size", v[0], "a width of 1 to 2147483647 dots");
              if (!ParseNumber(v[1], 1, INT32_MAX, o.OutputHeight))
                  return NumberError("--size", v[1], "a height of 1 to 2147483647 dots");
+             return std::string();
+         }},
+        {"--profile", "NAME", "the colour profile to load (default ZK350_Sample.icc, made by the build)", 1,
+         [](HostOptions& o, char** v) {
+             o.Profile = v[0];
              return std::string();
          }},
         {"--no-print", "", "show the printer and the settings, print nothing", 0,
@@ -574,6 +581,12 @@ int main(int argc, char** argv) {
     }
     std::printf("Loaded %s\n", plugin.FileName.c_str());
     plugin.Initialize_Plugin();
+    if (!options.Profile.empty() && plugin.Set_Plugin_Datatype && plugin.Plugin_Load_Profile) {
+        uint8_t name[256] = {};
+        WriteShortString(name, 255, options.Profile);
+        plugin.Set_Plugin_Datatype(10, name);
+        plugin.Plugin_Load_Profile();
+    }
     int result = kExitFailed;
     try {
         result = Run(plugin, options);

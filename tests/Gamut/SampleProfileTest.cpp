@@ -1,0 +1,114 @@
+// The sample profile made at build time, through the ink pipeline: the
+// lookup table inverts the ink model inside the boundary made from the
+// model's colours.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Drivers/Gamut/GamutMapping.h"
+#include "Drivers/Gamut/InkPipeline.h"
+#include "Gamut/ProfileState.h"
+#include "Platform/IniFile.h"
+#include "Platform/ShortString.h"
+#include "tools/make_profile/SampleProfile.h"
+
+namespace zk350 {
+namespace {
+
+class SampleProfile : public test::ProfileStateTest {
+protected:
+    void SetUp() override {
+        ProfileStateTest::SetUp();
+        LoadProfileByName(ZK350_SAMPLE_PROFILE, true, 0.0);
+        ASSERT_TRUE(CurrentGamutTransform);
+    }
+    static std::array<int32_t, 6> Inks(int32_t c1, int32_t c2, int32_t c3, bool lab) {
+        std::array<int32_t, 6> v{};
+        ColorToInks(c1, c2, c3, lab, v[0], v[1], v[2], v[3], v[4], v[5]);
+        return v;
+    }
+};
+
+TEST_F(SampleProfile, HasEverySectionAndItsGmaSetsByIntent) {
+    const TBigIniFile ini(ZK350_SAMPLE_PROFILE);
+    for (const char* section : {"Profile Info", "Search Info", "PrintedSettings", "Lookup Tables",
+                                "Curves", "Black Generation", "WhitePoint", "BlackPoint", "GBD",
+                                "GMA_0", "GMA_1", "GMA_2", "GMA_3"})
+        EXPECT_TRUE(ini.SectionExists(section)) << section;
+    EXPECT_GT(ini.ReadInteger("GBD", "COUNT", 0), 100);
+    EXPECT_LT(PrinterBlackL, 20.0f);  // the model's black, not the default sphere
+    const std::pair<int, const char*> intents[] = {
+        {0, "Sample Default"}, {1, "Sample Accurate"}, {2, "Sample Saturation"}, {3, "Sample Photo"}};
+    for (const auto& [intent, desc] : intents) {
+        TGMASettings set{};
+        SelectGMAByIntent(set, intent);
+        EXPECT_EQ(ReadShortString(set.Desc), desc);
+    }
+}
+
+TEST_F(SampleProfile, PaperWhiteTakesNoInkAndBlackMostlyBlackInk) {
+    EXPECT_EQ(Inks(255, 255, 255, false), (std::array<int32_t, 6>{}));
+    EXPECT_EQ(Inks(100, 0, 0, true), (std::array<int32_t, 6>{}));
+    const auto black = Inks(0, 0, 0, false);
+    for (int ink = 1; ink < 6; ++ink) EXPECT_GT(black[0], black[ink]) << ink;
+    // Orange and green take their part of their own hues.
+    EXPECT_GT(Inks(255, 128, 0, false)[4], 0);
+    EXPECT_GT(Inks(0, 200, 0, false)[5], 0);
+    // Without the table nothing prints.
+    FreeProfile();
+    EXPECT_EQ(Inks(0, 0, 0, false), (std::array<int32_t, 6>{}));
+}
+
+// A colour mapped into the boundary and looked up gives inks that the model
+// prints as nearly that colour.
+TEST_F(SampleProfile, InksPrintTheMappedColour) {
+    std::vector<double> errors;
+    double worst = 0;
+    for (int L = 20; L <= 95; L += 5)
+        for (int a = -60; a <= 60; a += 10)
+            for (int b = -60; b <= 60; b += 10) {
+                double J, ja, jb;
+                LabToJab(L, a, b, J, ja, jb);
+                ApplyGMA(J, ja, jb);
+                const auto v = Inks(L, a, b, true);
+                sample::TInkAmounts amounts{};
+                for (int k = 0; k < 6; ++k) amounts[k] = v[k] / 255.0;
+                const TTriple back = sample::ModelJab(amounts);
+                errors.push_back(std::hypot(back[0] - J, back[1] - ja, back[2] - jb));
+                worst = std::max(worst, errors.back());
+            }
+    std::sort(errors.begin(), errors.end());
+    EXPECT_LT(errors[errors.size() / 2], 1.0);
+    EXPECT_LT(errors[errors.size() * 95 / 100], 3.0);
+    EXPECT_LT(worst, 8.0);
+}
+
+TEST_F(SampleProfile, TheBatchFormGivesTheSameInks) {
+    for (const bool lab : {false, true}) {
+        std::vector<TColorInput> colours;
+        for (int i = 0; i < 700; ++i)
+            colours.push_back(lab ? TColorInput{double(i % 101), double(i % 97 - 48), double(i % 89 - 44)}
+                                  : TColorInput{double(i * 37 % 256), double(i * 91 % 256), double(i * 13 % 256)});
+        std::vector<std::array<uint8_t, 6>> batch(colours.size());
+        ColorsToInks(colours.data(), colours.size(), lab, batch.data());
+        for (size_t i = 0; i < colours.size(); ++i) {
+            const auto one = Inks(static_cast<int32_t>(colours[i].V1), static_cast<int32_t>(colours[i].V2),
+                                  static_cast<int32_t>(colours[i].V3), lab);
+            for (int k = 0; k < 6; ++k) ASSERT_NEAR(batch[i][k], one[k], 1) << lab << " " << i << " ink " << k;
+        }
+    }
+}
+
+TEST_F(SampleProfile, ADisabledSetMapsNothing) {
+    // A saturated blue far outside the inks' reach: mapped, it lands on the
+    // boundary; unmapped, it is looked up where it stands.
+    const auto mapped = Inks(30, 60, -100, true);
+    CurrentGMA.Disabled = 1;
+    const auto unmapped = Inks(30, 60, -100, true);
+    EXPECT_NE(mapped, unmapped);
+}
+
+}  // namespace
+}  // namespace zk350
