@@ -16,6 +16,7 @@ inline void RestoreColourStartUp() {
     InitProfileState();
     InitGamutGrids();
     InitColorConversions();
+    CurrentGMA = TGMASettings{};  // the defaults keep the disabled flag as they find it
     InitGmaToolsFrontend();
     InitGcrPresets();
 }

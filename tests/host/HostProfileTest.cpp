@@ -82,7 +82,8 @@ TEST_F(HostProfile, LoadAndFreeThroughTheExports) {
 
 TEST_F(HostProfile, ProfilesThatCannotBeReadNeverStopTheHost) {
     const std::string folder = MakeTempFolder("host-bad-profiles");
-    WriteFileText(folder + "garbage.icc", std::string("\x7f" "ELF\x02\x01\x01\0\0[GMA_0]\nGMA=x,y\n\xff\xfe", 30));
+    static const char garbage[] = "\x7f" "ELF\x02\x01\x01\0\0[GMA_0]\nGMA=x,y\n\xff\xfe";
+    WriteFileText(folder + "garbage.icc", std::string(garbage, sizeof garbage - 1));
     WriteFileText(folder + "badgma.icc", "[GMA_0]\r\nGMA=1,abc,3,4,5,6,0\r\n");
     for (const std::string& name : {folder, folder + "garbage.icc", folder + "badgma.icc",
                                     folder + "missing.icc", std::string()}) {

@@ -4,12 +4,14 @@
 #include <array>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Drivers/Gamut/CIECAM97.h"
 #include "Drivers/Gamut/COLOR_CONVERSIONS.h"
 #include "Drivers/Gamut/InkPipeline.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/USEGMENT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Print/uprintUtils.h"
@@ -63,6 +65,13 @@ struct ScopedModuleRecords::Colour {
     float printerBlackL = PrinterBlackL;
     float sourceBlackL = SourceBlackL;
     float mappedSourceBlackL = MappedSourceBlackL;
+    std::string profileFileName = ProfileFileName;
+    bool profileLoaded = ProfileLoaded;
+    std::unique_ptr<TGamutTransform> gamutTransform =
+        CurrentGamutTransform ? std::make_unique<TGamutTransform>(*CurrentGamutTransform) : nullptr;
+    TPrintCallback printCallback = PrintCallback;
+    TMediaSizePair mediaSizePair = MediaSizePair;
+    int64_t mainWindowHandle = MainWindowHandle;
 
     void Restore() const {
         SourceViewing = sourceViewing;
@@ -85,6 +94,13 @@ struct ScopedModuleRecords::Colour {
         PrinterBlackL = printerBlackL;
         SourceBlackL = sourceBlackL;
         MappedSourceBlackL = mappedSourceBlackL;
+        ProfileFileName = profileFileName;
+        ProfileLoaded = profileLoaded;
+        CurrentGamutTransform =
+            gamutTransform ? std::make_unique<TGamutTransform>(*gamutTransform) : nullptr;
+        PrintCallback = printCallback;
+        MediaSizePair = mediaSizePair;
+        MainWindowHandle = mainWindowHandle;
     }
 };
 
