@@ -14,6 +14,23 @@
 
 namespace zk350 {
 
+// True while the window's controls are being filled; the change handlers
+// that test it then do nothing.
+extern bool SettingsLoading;
+
+// Saves SettingsLoading, sets it, and puts the saved value back.
+class TLoadingGuard {
+public:
+    TLoadingGuard() : saved_(SettingsLoading) { SettingsLoading = true; }
+    ~TLoadingGuard() { SettingsLoading = saved_; }
+    TLoadingGuard(const TLoadingGuard&) = delete;
+    TLoadingGuard& operator=(const TLoadingGuard&) = delete;
+
+private:
+    bool saved_;
+};
+
+
 // ------------------------------------------------------------------ printer status
 
 struct TPrinterStatus {

@@ -414,8 +414,7 @@ void Tfcustomform::ControlsToSettings() {
 }
 
 void Tfcustomform::WriteBackAndRefill() {
-    owner_->ControlsToSettings();
-    owner_->SettingsToControls();
+    if (owner_->ControlsToSettings()) owner_->SettingsToControls();
 }
 
 void Tfcustomform::PrintModeButton(const char* mode) {

@@ -675,12 +675,19 @@ void Tfsettings::SettingsToControls() {
     fcustomform->SettingsToControls();
 }
 
-void Tfsettings::ControlsToSettings() {
+bool Tfsettings::ControlsToSettings() {
     WriteShortString(PluginSettings.ProfilePath, FieldText(Edit1->text()));
     PluginSettings.QueueIndex = comboPrinterlist->currentIndex();
     WriteShortString(PluginSettings.OutputFile,
                      CheckRipToFile->isChecked() ? FieldText(FilenameEdit1->text()) : "");
-    fcustomform->ControlsToSettings();
+    try {
+        fcustomform->ControlsToSettings();
+    } catch (const std::exception& e) {
+        // The printer part keeps what it held; resetting it would lose the queue and file too.
+        ShowMessage(e.what(), "Printer Settings", MsgButtons::Ok, MsgIcon::Error);
+        return false;
+    }
+    return true;
 }
 
 // ------------------------------------------------------------------ General page
@@ -743,7 +750,7 @@ void Tfsettings::StorePresetClicked() {
         index = comboPreset->count() - 1;
         comboPreset->setCurrentIndex(index);
     }
-    ControlsToSettings();
+    if (!ControlsToSettings()) return;
     StorePreset(name, PluginSettings);
     MessageBeep(kSimpleBeep);
 }
@@ -768,7 +775,7 @@ void Tfsettings::PresetChosen(int index) {
 }
 
 void Tfsettings::OkClicked() {
-    ControlsToSettings();
+    if (!ControlsToSettings()) return;
     if (problem_ &&
         ShowMessage("There is a problem with the current settings, do you wish to continue "
                     "anyway?\r\r" + label_errordesc->text().toStdString(),
@@ -848,6 +855,8 @@ void Tfsettings::ShowDitherPage() {
     panelscreen->setVisible(!diffusion);
     ShowChannelAngle();
     spinnoise->setValue(PluginSettings.NoiseAmount);
+    // The box holds the amount to its range; what it shows is what the block keeps.
+    PluginSettings.NoiseAmount = spinnoise->value();
     Preview = RenderDitherPreview(Sample, PluginSettings, CheckSingleChannel->isChecked());
     Image4->setPixmap(QPixmap::fromImage(ToImage(Preview)));
 }

@@ -27,22 +27,6 @@ namespace zk350 {
 class Tfcustomform;
 class TSpeedButton1;
 
-// True while the window's controls are being filled; the change handlers
-// that test it then do nothing.
-extern bool SettingsLoading;
-
-// Saves SettingsLoading, sets it, and puts the saved value back.
-class TLoadingGuard {
-public:
-    TLoadingGuard() : saved_(SettingsLoading) { SettingsLoading = true; }
-    ~TLoadingGuard() { SettingsLoading = saved_; }
-    TLoadingGuard(const TLoadingGuard&) = delete;
-    TLoadingGuard& operator=(const TLoadingGuard&) = delete;
-
-private:
-    bool saved_;
-};
-
 // The black-generation curve of the GCR page, drawn from a cached picture.
 class TGcrCurveBox : public QWidget {
     Q_OBJECT
@@ -65,7 +49,9 @@ public:
     ~Tfsettings() override;
 
     void SettingsToControls();
-    void ControlsToSettings();
+    // False when the printer pages hold a value the block cannot take: the
+    // message says which, and the printer part of the block stays as it was.
+    bool ControlsToSettings();
     void CheckProfile();
     void ShowDitherPage();
     void ShowGcrPage();

@@ -14,7 +14,9 @@
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/USEGMENT.h"
 #include "Drivers/Gamut/uBlackgen.h"
+#include "Drivers/Dialogs/SettingsPages.h"
 #include "Drivers/Print/uprintUtils.h"
+#include "Drivers/Print/uprintcontroller.h"
 
 namespace zk350::test {
 namespace {
@@ -168,10 +170,24 @@ struct ScopedModuleRecords::Halftoning {
     }
 };
 
+// The live settings block and the settings window's loading flag.
+struct ScopedModuleRecords::Settings {
+    TPluginSettings block = PluginSettings;
+    bool loading = SettingsLoading;
+
+    void Restore() const {
+        PluginSettings = block;
+        SettingsLoading = loading;
+    }
+};
+
 ScopedModuleRecords::ScopedModuleRecords()
-    : colour_(std::make_unique<Colour>()), halftoning_(std::make_unique<Halftoning>()) {}
+    : colour_(std::make_unique<Colour>()),
+      halftoning_(std::make_unique<Halftoning>()),
+      settings_(std::make_unique<Settings>()) {}
 
 ScopedModuleRecords::~ScopedModuleRecords() {
+    settings_->Restore();
     halftoning_->Restore();
     colour_->Restore();
 }
