@@ -169,19 +169,27 @@ void TmmNumEdit::keyPressEvent(QKeyEvent* e) {
     QLineEdit::keyPressEvent(e);
 }
 
+namespace {
+// A menu borrowing the focus, or another window becoming active, neither
+// enters nor leaves the box: its window keeps it as the focused control.
+bool EntersOrLeaves(const QFocusEvent* e) {
+    return e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason;
+}
+}  // namespace
+
 void TmmNumEdit::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
+    if (!EntersOrLeaves(e)) return;
     clickEntry_ = e->reason() == Qt::MouseFocusReason ||
                   (QGuiApplication::mouseButtons() & Qt::LeftButton);
     if (autoSelect_)
         selectAll();
-    else if (e->reason() != Qt::PopupFocusReason)
+    else
         deselect();
 }
 
 void TmmNumEdit::focusOutEvent(QFocusEvent* e) {
-    // A context menu borrows the focus for a moment; that is not leaving.
-    if (e->reason() != Qt::PopupFocusReason) CommitEntry();
+    if (EntersOrLeaves(e)) CommitEntry();
     QLineEdit::focusOutEvent(e);
 }
 

@@ -190,7 +190,8 @@ void ApplyInkLimit(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& O, i
         C = M = Y = O = G = 0;
         return;
     }
-    if (InByteRange(C) && InByteRange(M) && InByteRange(Y) && InByteRange(O) && InByteRange(G)) {
+    if (InByteRange(C) && InByteRange(M) && InByteRange(Y) && InByteRange(K) && InByteRange(O) &&
+        InByteRange(G)) {
         // The form the row loops use, so both give the same amounts.
         const uint64_t f = InkLimitFactor(limit, sum);
         for (int32_t* v : {&C, &M, &Y, &O, &G}) *v = LimitedAmount(static_cast<uint32_t>(*v), f);

@@ -55,19 +55,11 @@ std::unique_ptr<TBigIniFile> OpenProfileIni(const std::string& fileName) {
     }
 }
 
-// Reals of the white and black point: a period or a comma before the decimals.
-// A text that is no number reads as the fallback; "nan" and "inf" read as such.
+// Reals of the white and black point; a text that is no number reads as the fallback.
 double ReadReal(const TBigIniFile& ini, const std::string& section, const std::string& key,
                 double fallback) {
-    std::string text = ini.ReadString(section, key, "");
-    for (char& ch : text)
-        if (ch == ',') ch = '.';
-    std::string_view t = text;
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     double v = 0;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return fallback;
-    return v;
+    return ParseProfileReal(ini.ReadString(section, key, ""), v) ? v : fallback;
 }
 
 // An integer as the ini reader takes it (decimal, or hexadecimal after "$"
@@ -209,6 +201,18 @@ std::unique_ptr<TGamutTransform> ReadLut(const std::string& path) {
 }
 
 }  // namespace
+
+bool ParseProfileReal(std::string Text, double& Value) {
+    for (char& ch : Text)
+        if (ch == ',') ch = '.';
+    std::string_view t = Text;
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    double v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+    Value = v;
+    return true;
+}
 
 void InitProfileState() {
     ProfileFileName.clear();

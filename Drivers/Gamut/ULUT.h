@@ -62,6 +62,10 @@ void FreeProfile();
 void LoadGamutTransformFile(const std::string& Path);
 
 class TBigIniFile;
+// A real of a profile (a period or a comma before the decimals); "nan" and
+// "inf" read as such. False for a text that is no number.
+bool ParseProfileReal(std::string Text, double& Value);
+
 // Replaces Table by the key's 256 comma- or blank-separated integers (the
 // low 8 bits of each); an item that is not an integer makes it the identity;
 // a missing key or another count of items leaves it as it was.

@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <cstdio>
 #include <memory>
-#include <string_view>
 
 #include <sys/stat.h>
 
@@ -36,18 +35,10 @@ std::string Text20(const TBigIniFile& ini, const char* section, const char* key,
     return ini.ReadString(section, key, fallback).substr(0, 20);
 }
 
-// A single of the file: a period or a comma before the decimals.
 float Single(const TBigIniFile& ini, const char* key, double fallback) {
-    std::string text = ini.ReadString(kPrinted, key, "");
-    for (char& ch : text)
-        if (ch == ',') ch = '.';
-    std::string_view t = text;
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    float v = 0;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
-        return static_cast<float>(fallback);
-    return v;
+    double v = fallback;
+    ParseProfileReal(ini.ReadString(kPrinted, key, ""), v);
+    return static_cast<float>(v);
 }
 
 constexpr const char* kInfo = "Profile Info";

@@ -115,6 +115,22 @@ TEST_F(LengthBoxTest, LeavingCommitsButTabbingThroughChangesNothing) {
     EXPECT_TRUE(second->hasSelectedText());  // focus entry selects the text
 }
 
+TEST_F(LengthBoxTest, AnotherWindowBecomingActiveIsNotLeaving) {
+    first->SetValue(12.5);
+    Type(first, "2");
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FLOAT_EQ(first->Value(), 12.5);
+    EXPECT_EQ(first->text(), "2");
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    EXPECT_EQ(first->text(), "2");
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_FLOAT_EQ(first->Value(), 2);
+}
+
 TEST_F(LengthBoxTest, RefusedEntryBeepsAndTakesTheFocusBack) {
     ScopedBeepRecorder beeps;
     first->SetMaxValue(100);

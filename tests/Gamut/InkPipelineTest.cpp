@@ -140,6 +140,23 @@ TEST_F(InkPipeline, CurvesMapEachInkThroughItsOwnTable) {
     EXPECT_EQ(b, 101 + InkB);
 }
 
+// The fixed-point ink limit that the row loops and ApplyInkLimit share is the
+// integer division v * left div sum for every amount, limit and sum. Its
+// quotient never falls short, so only the last product before each step of
+// the true quotient can come out too high.
+TEST_F(InkPipeline, TheFixedPointLimitIsTheIntegerDivision) {
+    for (int32_t sum = 1; sum <= 1275; ++sum) {
+        const uint64_t perUnit = InkLimitFactor(1, sum);
+        for (uint64_t p = sum - 1; p <= 255 * 1020; p += sum)
+            ASSERT_EQ((p * perUnit) >> 32, p / sum) << p << " / " << sum;
+        // The factor for a limit is that limit times the one for 1.
+        ASSERT_EQ(InkLimitFactor(1020, sum), 1020 * perUnit);
+        ASSERT_EQ(LimitedAmount(255, InkLimitFactor(1020, sum)), 255 * 1020 / sum);
+    }
+    EXPECT_EQ(InkLimitFactor(0, 10), 0u);
+    EXPECT_EQ(InkLimitFactor(-5, 10), 0u);
+}
+
 // Until a profile is loaded, and after it is freed, there are no tables: the
 // curves read as identities and black is never folded into colour.
 TEST_F(InkPipeline, WithoutTablesCurvesAreIdentitiesAndNoBlackIsFolded) {

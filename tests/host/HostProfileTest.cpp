@@ -80,6 +80,23 @@ TEST_F(HostProfile, LoadAndFreeThroughTheExports) {
     EXPECT_EQ(BlackAndCyanDots(folder + "freed.prn"), before);
 }
 
+// Identifier 21 takes the loaded profile's GMA set of an intent into the block;
+// an intent that no set has takes GMA_0.
+TEST_F(HostProfile, GmaSetsByIntentThroughTheExports) {
+    UseProfile(profile);
+    module.Plugin_Load_Profile();
+    const std::pair<const char*, const char*> cases[] = {
+        {"1", "Sample Accurate"}, {"3", "Sample Photo"}, {"-1", "Sample Default"}, {"7", "Sample Default"}};
+    for (const auto& [intent, desc] : cases) {
+        ASSERT_TRUE(module.Set_Plugin_Datatype(21, Text(intent).data())) << intent;
+        TPluginSettings block{};
+        module.Get_Plugin_Data(&block);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.Gma.Desc + 1), block.Gma.Desc[0]), desc)
+            << intent;
+    }
+    EXPECT_FALSE(module.Set_Plugin_Datatype(21, Text("two").data()));
+}
+
 TEST_F(HostProfile, ProfilesThatCannotBeReadNeverStopTheHost) {
     const std::string folder = MakeTempFolder("host-bad-profiles");
     static const char garbage[] = "\x7f" "ELF\x02\x01\x01\0\0[GMA_0]\nGMA=x,y\n\xff\xfe";

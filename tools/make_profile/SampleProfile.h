@@ -18,6 +18,7 @@
 #include "Drivers/Gamut/USEGMENT.h"
 #include "Platform/IniFile.h"
 #include "Platform/ShortString.h"
+#include "tools/make_lut/LutInkModel.h"
 
 namespace zk350::sample {
 
@@ -159,21 +160,14 @@ inline uint8_t InkByte(double amount) {
 
 // The lookup-table file: every node's normalised J, a, b through the inverse model.
 inline std::vector<uint8_t> SampleLutImage() {
-    std::vector<uint8_t> image(kLutFileSize, 0);
-    const uint32_t tag = static_cast<uint32_t>(kLutFormatTag);
-    for (int i = 0; i < 4; ++i) image[i] = static_cast<uint8_t>(tag >> (8 * i));
-    const std::string note = "ZK350 sample ink model";
-    std::copy(note.begin(), note.end(), image.begin() + 4);
-    for (int ia = 0; ia < kLutGridSize; ++ia)
-        for (int ib = 0; ib < kLutGridSize; ++ib)
-            for (int iJ = 0; iJ < kLutGridSize; ++iJ) {
-                double X, Y, Z;
-                NormJabToXYZ((ia - 32) / 32.0, (ib - 32) / 32.0, (iJ - 32) / 32.0, X, Y, Z);
-                const TInkAmounts inks = ModelInksFor({X, Y, Z});
-                uint8_t* node = image.data() + kLutHeaderSize + LutNodeOffset(ia, ib, iJ);
-                for (int k = 0; k < 6; ++k) node[k] = InkByte(inks[k]);
-            }
-    return image;
+    return lutgen::LutFileImage([](int ia, int ib, int iJ) {
+        double X, Y, Z;
+        NormJabToXYZ((ia - 32) / 32.0, (ib - 32) / 32.0, (iJ - 32) / 32.0, X, Y, Z);
+        const TInkAmounts inks = ModelInksFor({X, Y, Z});
+        TLutInks node{};
+        for (int k = 0; k < 6; ++k) node[k] = InkByte(inks[k]);
+        return node;
+    });
 }
 
 // The boundary of the model's colours: the surfaces of the ink space (every
@@ -217,14 +211,7 @@ inline std::string Table256(const std::array<int, 256>& t) {
 inline void WriteSampleProfile(const std::string& folder, const std::string& name) {
     const std::string icc = folder + name + ".icc", lut = name + ".LUT";
     std::remove(icc.c_str());
-    {
-        const std::vector<uint8_t> image = SampleLutImage();
-        const std::string path = folder + lut;
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) throw std::runtime_error("Cannot create " + path);
-        const size_t n = std::fwrite(image.data(), 1, image.size(), f);
-        if (std::fclose(f) != 0 || n != image.size()) throw std::runtime_error("Cannot write " + path);
-    }
+    lutgen::WriteFileBytes(folder + lut, SampleLutImage());
     TBigIniFile ini(icc);
     ini.WriteString("Profile Info", "Profile_Desc", "ZK350 sample profile (simple ink model)");
     ini.WriteString("Profile Info", "Ink_Set", "CMYK_OrGr");

@@ -79,8 +79,6 @@ struct HostOptions {
     std::string Queue;  // empty: the default printer
     std::string SpoolFile;
     std::string ScreenFile;
-    // Bare names are looked for in Profiles/ beside this program, where the build puts it.
-    std::string Profile = "ZK350_Sample.icc";
     int InkSet = -1;  // -1: as the settings say
     int Dither = -1;
     int DotStyle = -1;
@@ -89,6 +87,8 @@ struct HostOptions {
     int OutputHeight = 1440;
     bool Print = true;
     bool Help = false;
+    // A bare name is looked for in Profiles/ beside this program, where the build puts it.
+    std::string Profile = "ZK350_Sample.icc";
 };
 
 // A whole decimal number within lo..hi, or false.
@@ -176,6 +176,11 @@ const std::vector<OptionRow>& OptionTable() {
              }
              return std::string();
          }},
+        {"--profile", "NAME", "the colour profile to load (default ZK350_Sample.icc, made by the build)", 1,
+         [](HostOptions& o, char** v) {
+             o.Profile = v[0];
+             return std::string();
+         }},
         {"--screen-file", "DMX", "a halftone screen file (65596 bytes) for screening method 4", 1,
          [](HostOptions& o, char** v) {
              o.ScreenFile = v[0];
@@ -187,11 +192,6 @@ const std::vector<OptionRow>& OptionTable() {
                  return NumberError("--size", v[0], "a width of 1 to 2147483647 dots");
              if (!ParseNumber(v[1], 1, INT32_MAX, o.OutputHeight))
                  return NumberError("--size", v[1], "a height of 1 to 2147483647 dots");
-             return std::string();
-         }},
-        {"--profile", "NAME", "the colour profile to load (default ZK350_Sample.icc, made by the build)", 1,
-         [](HostOptions& o, char** v) {
-             o.Profile = v[0];
              return std::string();
          }},
         {"--no-print", "", "show the printer and the settings, print nothing", 0,
@@ -523,6 +523,12 @@ int Spool(TPluginObject& plugin, const HostOptions& o) {
 }
 
 int Run(TPluginObject& plugin, const HostOptions& o) {
+    if (!o.Profile.empty() && plugin.Set_Plugin_Datatype && plugin.Plugin_Load_Profile) {
+        uint8_t name[256] = {};
+        WriteShortString(name, 255, o.Profile);
+        plugin.Set_Plugin_Datatype(10, name);
+        plugin.Plugin_Load_Profile();
+    }
     TPrinterDescription description{};
     plugin.Query_Printer(&description);
     PrintDescription(description);
@@ -581,12 +587,6 @@ int main(int argc, char** argv) {
     }
     std::printf("Loaded %s\n", plugin.FileName.c_str());
     plugin.Initialize_Plugin();
-    if (!options.Profile.empty() && plugin.Set_Plugin_Datatype && plugin.Plugin_Load_Profile) {
-        uint8_t name[256] = {};
-        WriteShortString(name, 255, options.Profile);
-        plugin.Set_Plugin_Datatype(10, name);
-        plugin.Plugin_Load_Profile();
-    }
     int result = kExitFailed;
     try {
         result = Run(plugin, options);
