@@ -67,6 +67,7 @@ TSpeedButton1* MoreInfoButton(QWidget* parent, const std::string& topic) {
     b->SetCaption("More Info...");
     b->SetGlyph(InfoGlyph());
     b->SetFlat(true);
+    b->setMinimumWidth(b->sizeHint().width());  // the caption is never cut
     if (!topic.empty())
         QObject::connect(b, &TSpeedButton1::clicked, b, [b, topic] { ShowHelpPopup(b, topic); });
     return b;
