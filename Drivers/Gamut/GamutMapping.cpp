@@ -24,7 +24,7 @@ enum : int {
     kPolarBlend = 6,
 };
 
-double Global(int k) { return CurrentGMA.Global[k]; }
+double Global(const TGamutMapping& m, int k) { return m.Gma.Global[k]; }
 
 // The colour's angle and distance as seen from the focal point (0, Lf).
 struct FocalRay {
@@ -51,12 +51,12 @@ double KneeCurve(double x, double t, double knee) {
 
 }  // namespace
 
-double HueSectorParam(int k, double hue) {
+double HueSectorParam(const TGamutMapping& m, int k, double hue) {
     if (k < 0 || k > 9) return 0.0;
     double h = hue;
     if (h < 0) h += kTwoPi;
     if (h > kTwoPi) h -= kTwoPi;
-    const TGMAHueSector* s = CurrentGMA.Sectors;
+    const TGMAHueSector* s = m.Gma.Sectors;
     double pa = s[11].Angle - kTwoPi, pv = s[11].Params[k];
     for (int n = 0; n <= 12; ++n) {
         const double a = n < 12 ? s[n].Angle : s[0].Angle + kTwoPi;
@@ -71,9 +71,9 @@ double HueSectorParam(int k, double hue) {
     return 0.0;
 }
 
-double FocalLightness(double hue, double L) {
-    const double c = 50.0 * HueSectorParam(kTarget, hue) + 50.0;
-    const double d = 50.0 * HueSectorParam(kTargetSpread, hue);
+double FocalLightness(const TGamutMapping& m, double hue, double L) {
+    const double c = 50.0 * HueSectorParam(m, kTarget, hue) + 50.0;
+    const double d = 50.0 * HueSectorParam(m, kTargetSpread, hue);
     const double lo = std::max(1.0, c - d);
     const double hi = std::min(99.0, c + d);
     if (L < lo) return lo;
@@ -81,8 +81,8 @@ double FocalLightness(double hue, double L) {
     return L;
 }
 
-double ContrastCurve(double x) {
-    const double c = 0.25 * Global(2);
+double ContrastCurve(const TGamutMapping& m, double x) {
+    const double c = 0.25 * Global(m, 2);
     x = std::clamp(x, 0.0, 1.0);
     if (x < c) return 0.1 * x / c;
     if (x > 1.0 - c) return 0.9 + 0.1 * (x - (1.0 - c)) / c;
@@ -91,13 +91,13 @@ double ContrastCurve(double x) {
     return 0.1 + 0.8 * (x - c) / (1.0 - 2.0 * c);
 }
 
-void BendElevation(double& L, double& C, double hue) {
+void BendElevation(const TGamutMapping& m, double& L, double& C, double hue) {
     const double e0 = std::atan2(L - 50.0, C);
     const double R = std::sqrt(C * C + (L - 50.0) * (L - 50.0));
     const double c3 = C * C * C;
     const double w = 1.0 - std::sqrt(c3 / (c3 + 500000.0));
     const double t = (e0 + kHalfPi) / kGbdPi;
-    const double g = (0.5 * HueSectorParam(kPolarBlend, hue) + 0.5) * 2.0;
+    const double g = (0.5 * HueSectorParam(m, kPolarBlend, hue) + 0.5) * 2.0;
     const double q = t * t * (1.0 - g) + t * g;
     const double t1 = (1.0 - w) * q + w * t;
     const double e1 = kGbdPi * t1 - kHalfPi;
@@ -105,39 +105,39 @@ void BendElevation(double& L, double& C, double hue) {
     L = R * std::sin(e1) + 50.0;
 }
 
-void AdjustLightnessChroma(double& J, double& C, double hue) {
-    if (!LCMapEnabled) return;
-    const double sbl = SourceBlackL;
-    double g = 1.5 * Global(5);
+void AdjustLightnessChroma(const TGamutMapping& m, double& J, double& C, double hue) {
+    if (!m.LCMapEnabled) return;
+    const double sbl = m.SourceBlackL;
+    double g = 1.5 * Global(m, 5);
     g = g == 0.0 ? 1.0 : g + 0.25;
     if (J > sbl) J = sbl + (100.0 - sbl) * std::pow((J - sbl) / (100.0 - sbl), g);
-    BendElevation(J, C, hue);
-    C = C * 2.0 * Global(3);
+    BendElevation(m, J, C, hue);
+    C = C * 2.0 * Global(m, 3);
     const double r = C / 50.0;
-    const double W = 100.0 - PrinterBlackL;
-    const double hb = sbl - 50.0 * Global(4) + 25.0;
-    double s = ContrastCurve((J - hb) / (100.0 - hb)) - 0.5;
-    s = (HueSectorParam(kLightnessRange, hue) + 1.0) * r * s + (1.0 - r) * s;
+    const double W = 100.0 - m.PrinterBlackL;
+    const double hb = sbl - 50.0 * Global(m, 4) + 25.0;
+    double s = ContrastCurve(m, (J - hb) / (100.0 - hb)) - 0.5;
+    s = (HueSectorParam(m, kLightnessRange, hue) + 1.0) * r * s + (1.0 - r) * s;
     J = 100.0 - W / 2.0 + s * W;
-    J = J + 0.25 * C * HueSectorParam(kLightnessSkew, hue);
-    C = C * (1.0 + HueSectorParam(kChromaRange, hue) * C / 180.0);
+    J = J + 0.25 * C * HueSectorParam(m, kLightnessSkew, hue);
+    C = C * (1.0 + HueSectorParam(m, kChromaRange, hue) * C / 180.0);
 }
 
-void CompressToPrinterGamut(double& J, double& a, double& b) {
-    if (CurrentGMA.Method == 1) {
-        CompressToPrinterGamutKClip(J, a, b);
+void CompressToPrinterGamut(const TGamutMapping& m, double& J, double& a, double& b) {
+    if (m.Gma.Method == 1) {
+        CompressToPrinterGamutKClip(m, J, a, b);
         return;
     }
     const TSpherical s = LabToSpherical(J, a, b);
     const double C = std::sqrt(a * a + b * b);
     const double h = s.Hue;
-    const double shifted = h + HueSectorParam(kHueShift, h) * kHueShiftUnit;
-    const FocalRay ray = RayFrom(FocalLightness(h, J), J, C);
-    const double knee = Global(1);
-    double dS = BoundaryDistanceOnLine(MappedSourceGamut, h, s.Elevation, s.Radius, ray.Lf,
-                                       MappedSourceBlackL);
-    double dP = BoundaryDistanceOnLine(PrinterGamut, shifted, s.Elevation, s.Radius, ray.Lf,
-                                       PrinterBlackL);
+    const double shifted = h + HueSectorParam(m, kHueShift, h) * kHueShiftUnit;
+    const FocalRay ray = RayFrom(FocalLightness(m, h, J), J, C);
+    const double knee = Global(m, 1);
+    double dS = BoundaryDistanceOnLine(m.MappedSource, h, s.Elevation, s.Radius, ray.Lf,
+                                       m.MappedSourceBlackL);
+    double dP = BoundaryDistanceOnLine(m.Printer, shifted, s.Elevation, s.Radius, ray.Lf,
+                                       m.PrinterBlackL);
     dS = std::max({1.0, dS, ray.d});
     dP = std::max(1.0, dP);
     const double ratio = dP / dS;
@@ -146,16 +146,16 @@ void CompressToPrinterGamut(double& J, double& a, double& b) {
     PlaceOnRay(ray, d, shifted, J, a, b);
 }
 
-void CompressToPrinterGamutKClip(double& J, double& a, double& b) {
+void CompressToPrinterGamutKClip(const TGamutMapping& m, double& J, double& a, double& b) {
     const TSpherical s = LabToSpherical(J, a, b);
     const double C = std::sqrt(a * a + b * b);
     if (C < 1.0) return;
     const double h = s.Hue;
-    const double shifted = h + HueSectorParam(kHueShift, h) * kHueShiftUnit;
-    const double Lt = 50.0 * HueSectorParam(kTarget, h) + 50.0;
-    const double Ls = std::max(1.0, 50.0 * HueSectorParam(kTargetSpread, h) + 50.0);
-    const double knee = Global(1);
-    const double pbl = PrinterBlackL;
+    const double shifted = h + HueSectorParam(m, kHueShift, h) * kHueShiftUnit;
+    const double Lt = 50.0 * HueSectorParam(m, kTarget, h) + 50.0;
+    const double Ls = std::max(1.0, 50.0 * HueSectorParam(m, kTargetSpread, h) + 50.0);
+    const double knee = Global(m, 1);
+    const double pbl = m.PrinterBlackL;
     const double s1 = (Lt - pbl) / Ls;
     const double s2 = (Lt - 100.0) / Ls;
     const bool below = (J - pbl) / C <= s1;
@@ -164,7 +164,7 @@ void CompressToPrinterGamutKClip(double& J, double& a, double& b) {
     if (!below && !above) {
         const FocalRay ray = RayFrom(Lt, J, C);
         const double dP =
-            BoundaryDistanceOnLine(PrinterGamut, shifted, s.Elevation, s.Radius, ray.Lf, pbl);
+            BoundaryDistanceOnLine(m.Printer, shifted, s.Elevation, s.Radius, ray.Lf, pbl);
         double d = ray.d;
         if (dP > 0) d = std::min(d, dP);
         PlaceOnRay(ray, d, shifted, J, a, b);
@@ -172,11 +172,11 @@ void CompressToPrinterGamutKClip(double& J, double& a, double& b) {
     }
 
     FocalRay ray;
-    double m;
+    double reach;
     if (above && !below) {
         ray = RayFrom(pbl, J, C);
         const double gw = 100.0 / (J / C - s2);
-        m = std::sqrt(gw * gw + (gw * J / C - ray.Lf) * (gw * J / C - ray.Lf));
+        reach = std::sqrt(gw * gw + (gw * J / C - ray.Lf) * (gw * J / C - ray.Lf));
     } else if (below && !above) {
         if (J > 98.0) {
             a = 0.0;
@@ -186,42 +186,64 @@ void CompressToPrinterGamutKClip(double& J, double& a, double& b) {
         ray = RayFrom(99.0, J, C);
         const double slope = (J - 100.0) / C;
         const double gb = (100.0 - pbl) / (s1 - slope);
-        m = std::sqrt(gb * gb + (slope * gb + 100.0 - ray.Lf) * (slope * gb + 100.0 - ray.Lf));
+        reach = std::sqrt(gb * gb + (slope * gb + 100.0 - ray.Lf) * (slope * gb + 100.0 - ray.Lf));
     } else {
         const double cx = C == Ls ? C + 0.01 : C;
         ray = RayFrom(J - (J - Lt) * cx / (cx - Ls), J, C);
-        m = std::sqrt(Ls * Ls + (Lt - ray.Lf) * (Lt - ray.Lf));
+        reach = std::sqrt(Ls * Ls + (Lt - ray.Lf) * (Lt - ray.Lf));
     }
-    double dS = BoundaryDistanceOnLine(MappedSourceGamut, h, s.Elevation, s.Radius, ray.Lf,
-                                       MappedSourceBlackL);
-    double dP = BoundaryDistanceOnLine(PrinterGamut, shifted, s.Elevation, s.Radius, ray.Lf, pbl);
+    double dS = BoundaryDistanceOnLine(m.MappedSource, h, s.Elevation, s.Radius, ray.Lf,
+                                       m.MappedSourceBlackL);
+    double dP = BoundaryDistanceOnLine(m.Printer, shifted, s.Elevation, s.Radius, ray.Lf, pbl);
     dS = std::max({1.0, dS, ray.d});
     dP = std::max(1.0, dP);
     double d = ray.d;
-    if (dP < m) {
+    if (dP < reach) {
         d = dP;
     } else if (dP > dS) {
         // inside the printer gamut all along: kept
-    } else if (dP == m) {
-        // Nothing left to squeeze into (t = 0, and 0 / 0 when dS = m too): the
+    } else if (dP == reach) {
+        // Nothing left to squeeze into (t = 0, and 0 / 0 when dS = reach too): the
         // limit of the curve, a distance kept up to the boundary.
         d = std::min(d, dP);
     } else {
-        // Here m < dP <= dS, so neither division is by zero.
-        const double t = (dP - m) / (dS - m);
-        if (t < 1.0) d = m + (dP - m) * KneeCurve((d - m) / (dS - m), t, knee);
+        // Here reach < dP <= dS, so neither division is by zero.
+        const double t = (dP - reach) / (dS - reach);
+        if (t < 1.0) d = reach + (dP - reach) * KneeCurve((d - reach) / (dS - reach), t, knee);
     }
     PlaceOnRay(ray, d, shifted, J, a, b);
 }
 
-void ApplyGMA(double& J, double& a, double& b) {
+void ApplyGMA(const TGamutMapping& m, double& J, double& a, double& b) {
     const TSpherical s = LabToSpherical(J, a, b);
     double C = s.Radius * std::cos(s.Elevation);
-    AdjustLightnessChroma(J, C, s.Hue);
+    AdjustLightnessChroma(m, J, C, s.Hue);
     a = C * std::cos(s.Hue);
     b = C * std::sin(s.Hue);
-    CompressToPrinterGamut(J, a, b);
+    CompressToPrinterGamut(m, J, a, b);
 }
+
+TGamutMapping CurrentGamutMapping() {
+    return {CurrentGMA,    LCMapEnabled, PrinterGamut,      MappedSourceGamut,
+            PrinterBlackL, SourceBlackL, MappedSourceBlackL};
+}
+
+double HueSectorParam(int k, double hue) { return HueSectorParam(CurrentGamutMapping(), k, hue); }
+double FocalLightness(double hue, double L) { return FocalLightness(CurrentGamutMapping(), hue, L); }
+double ContrastCurve(double x) { return ContrastCurve(CurrentGamutMapping(), x); }
+void BendElevation(double& L, double& C, double hue) {
+    BendElevation(CurrentGamutMapping(), L, C, hue);
+}
+void AdjustLightnessChroma(double& J, double& C, double hue) {
+    AdjustLightnessChroma(CurrentGamutMapping(), J, C, hue);
+}
+void CompressToPrinterGamut(double& J, double& a, double& b) {
+    CompressToPrinterGamut(CurrentGamutMapping(), J, a, b);
+}
+void CompressToPrinterGamutKClip(double& J, double& a, double& b) {
+    CompressToPrinterGamutKClip(CurrentGamutMapping(), J, a, b);
+}
+void ApplyGMA(double& J, double& a, double& b) { ApplyGMA(CurrentGamutMapping(), J, a, b); }
 
 void MapSourceGamut() {
     if (!SourceGamut.Allocated() || !MappedSourceGamut.Allocated()) return;

@@ -11,9 +11,37 @@
 // Reads CurrentGMA, LCMapEnabled, the three gamut grids and their black
 // lightnesses; none of them may change while a table is built.
 
+#include "zk350/plugin.h"
+
 namespace zk350 {
 
+class TGamutGrid;
+
 constexpr double kHueShiftUnit = 0.8726646259971648;  // 50 degrees
+
+// Everything the mapping reads: the GMA set, the lightness and chroma switch,
+// the printer and mapped source grids and the black lightnesses. A caller on
+// another thread passes its own; the forms without one map through the
+// module-wide records.
+struct TGamutMapping {
+    const TGMASettings& Gma;
+    bool LCMapEnabled;
+    const TGamutGrid& Printer;
+    const TGamutGrid& MappedSource;
+    double PrinterBlackL;
+    double SourceBlackL;
+    double MappedSourceBlackL;
+};
+TGamutMapping CurrentGamutMapping();
+
+double HueSectorParam(const TGamutMapping& m, int k, double hue);
+double FocalLightness(const TGamutMapping& m, double hue, double L);
+double ContrastCurve(const TGamutMapping& m, double x);
+void BendElevation(const TGamutMapping& m, double& L, double& C, double hue);
+void AdjustLightnessChroma(const TGamutMapping& m, double& J, double& C, double hue);
+void CompressToPrinterGamut(const TGamutMapping& m, double& J, double& a, double& b);
+void CompressToPrinterGamutKClip(const TGamutMapping& m, double& J, double& a, double& b);
+void ApplyGMA(const TGamutMapping& m, double& J, double& a, double& b);
 
 // Sector parameter k (0..9) of CurrentGMA interpolated round the hue circle;
 // 0 for another k or when no pair of sector angles encloses the hue.

@@ -78,8 +78,9 @@ int32_t EffectiveInkLimit() { return std::clamp<int32_t>(CurrentGcr.InkLimit, 25
 namespace {
 
 // Steps 3 to 5 of a colour whose J, a, b are known.
-inline void JabToInks(const TGamutTransform& lut, double J, double a, double b, TLutInks& inks) {
-    if (!CurrentGMA.Disabled) ApplyGMA(J, a, b);
+inline void JabToInks(const TGamutMapping& m, const TGamutTransform& lut, double J, double a,
+                      double b, TLutInks& inks) {
+    if (!m.Gma.Disabled) ApplyGMA(m, J, a, b);
     double na, nb, nJ;
     NormaliseJab(J, a, b, na, nb, nJ);
     GamutTransformLookup(lut, inks, na, nb, nJ);
@@ -89,8 +90,15 @@ inline void JabToInks(const TGamutTransform& lut, double J, double a, double b, 
 
 void ColorToInks(int32_t C1, int32_t C2, int32_t C3, bool IsLab, int32_t& K, int32_t& C,
                  int32_t& M, int32_t& Y, int32_t& O, int32_t& G) {
+    ColorToInks(CurrentGamutMapping(), CurrentGamutTransform.get(), C1, C2, C3, IsLab, K, C, M,
+                Y, O, G);
+}
+
+void ColorToInks(const TGamutMapping& Mapping, const TGamutTransform* Lut, int32_t C1,
+                 int32_t C2, int32_t C3, bool IsLab, int32_t& K, int32_t& C, int32_t& M,
+                 int32_t& Y, int32_t& O, int32_t& G) {
     TLutInks inks{};
-    if (CurrentGamutTransform) {
+    if (Lut) {
         double J, a, b;
         if (IsLab) {
             LabToJab(C1, C2, C3, J, a, b);
@@ -98,7 +106,7 @@ void ColorToInks(int32_t C1, int32_t C2, int32_t C3, bool IsLab, int32_t& K, int
             RGBToJab(C1, C2, C3, J, a, b);
             NeutraliseBlackCast(J, a, b);
         }
-        JabToInks(*CurrentGamutTransform, J, a, b, inks);
+        JabToInks(Mapping, *Lut, J, a, b, inks);
     }
     K = inks[kLutBlack];
     C = inks[kLutCyan];
@@ -113,6 +121,7 @@ void ColorsToInks(const TColorInput* Colors, size_t Count, bool IsLab, std::arra
         for (size_t i = 0; i < Count; ++i) Inks[i].fill(0);
         return;
     }
+    const TGamutMapping mapping = CurrentGamutMapping();
     constexpr size_t kBlock = 256;
     TTriple in[kBlock], jab[kBlock];
     TColor3 rgb[kBlock];
@@ -130,7 +139,8 @@ void ColorsToInks(const TColorInput* Colors, size_t Count, bool IsLab, std::arra
             for (size_t i = 0; i < n; ++i) NeutraliseBlackCast(jab[i][0], jab[i][1], jab[i][2]);
         }
         for (size_t i = 0; i < n; ++i)
-            JabToInks(*CurrentGamutTransform, jab[i][0], jab[i][1], jab[i][2], Inks[start + i]);
+            JabToInks(mapping, *CurrentGamutTransform, jab[i][0], jab[i][1], jab[i][2],
+                      Inks[start + i]);
     }
 }
 

@@ -9,6 +9,9 @@
 
 namespace zk350 {
 
+struct TGamutMapping;
+struct TGamutTransform;
+
 // Ink order of every table, row and plane: black, cyan, magenta, yellow,
 // orange, green, red, blue.
 enum InkIndex : int { InkK = 0, InkC, InkM, InkY, InkO, InkG, InkR, InkB, InkCount };
@@ -55,6 +58,12 @@ int32_t EffectiveInkLimit();
 // disabled; looked up in normalised J, a, b. Without a table all six are 0.
 void ColorToInks(int32_t C1, int32_t C2, int32_t C3, bool IsLab, int32_t& K, int32_t& C,
                  int32_t& M, int32_t& Y, int32_t& O, int32_t& G);
+// The same through the given mapping and lookup table (none: six zeros), for
+// callers on other threads; the source space and viewing conditions are read
+// as set up, which only the host's thread changes between jobs.
+void ColorToInks(const TGamutMapping& Mapping, const TGamutTransform* Lut, int32_t C1,
+                 int32_t C2, int32_t C3, bool IsLab, int32_t& K, int32_t& C, int32_t& M,
+                 int32_t& Y, int32_t& O, int32_t& G);
 
 // Many colours at a time, the same steps with the appearance model's batch
 // entry: RGB (0..255) or L*, a*, b* per colour; Inks[i] in node order.

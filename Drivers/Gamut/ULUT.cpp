@@ -22,6 +22,7 @@ namespace zk350 {
 std::string ProfileFileName;
 bool ProfileLoaded = false;
 std::unique_ptr<TGamutTransform> CurrentGamutTransform;
+std::string GamutTransformFileName;
 TPrintCallback PrintCallback = nullptr;
 TMediaSizePair MediaSizePair{200000, 290000};
 int64_t MainWindowHandle = 0;
@@ -274,7 +275,11 @@ void LoadProfileByName(const std::string& Name, bool WithLut, double Gamma) {
     }
     ReadPoints(p, *ini);
     ReadInkTables(p, *ini, Gamma);
-    if (WithLut) p.Lut = ReadLut(LutPathOf(p, *ini));
+    std::string lutPath;
+    if (WithLut) {
+        lutPath = LutPathOf(p, *ini);
+        p.Lut = ReadLut(lutPath);
+    }
 
     // Taken in one step.
     ProfileFileName = p.FileName;
@@ -286,6 +291,7 @@ void LoadProfileByName(const std::string& Name, bool WithLut, double Gamma) {
     LCMapEnabled = true;
     InkCurves = p.Curves;
     BlackGenTables = p.BlackGen;
+    GamutTransformFileName = p.Lut ? lutPath : std::string();
     CurrentGamutTransform = std::move(p.Lut);
     ProfileLoaded = true;
     if (!p.GamutRefusal.empty()) ShowMessage(p.GamutRefusal);
@@ -297,6 +303,7 @@ void LoadProfile(const uint8_t* Name, uint8_t WithLut, double Gamma) {
 
 void FreeProfile() {
     CurrentGamutTransform.reset();
+    GamutTransformFileName.clear();
     FreeInkTables();
     ProfileLoaded = false;
 }
@@ -304,6 +311,7 @@ void FreeProfile() {
 void LoadGamutTransformFile(const std::string& Path) {
     CurrentGamutTransform.reset();
     CurrentGamutTransform = ReadLut(Path);
+    GamutTransformFileName = CurrentGamutTransform ? Path : std::string();
 }
 
 void SetCurrentGMA(const TGMASettings& Set) { CurrentGMA = Set; }

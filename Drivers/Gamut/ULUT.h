@@ -18,6 +18,8 @@ extern std::string ProfileFileName;
 extern bool ProfileLoaded;
 // The lookup table of the loaded profile, or none.
 extern std::unique_ptr<TGamutTransform> CurrentGamutTransform;
+// The file CurrentGamutTransform was read from; empty while there is none.
+extern std::string GamutTransformFileName;
 
 // Prints a bitmap (event 2) or opens the settings (event 3).
 using TPrintCallback = void (*)(int32_t Event, ZkBitmap* Bitmap, int32_t XDpi, int32_t YDpi);

@@ -42,6 +42,9 @@ void CheckJobSizes(const TJobSettings& job) {
         throw TJobRefusal("Cannot print: the printed image has no dots (" +
                           std::to_string(job.OutputWidth) + " x " +
                           std::to_string(job.OutputHeight) + ").");
+    if (job.InputMode == 3 || job.InputMode == 4 || job.InputMode > 5)
+        throw TJobRefusal("Cannot print input mode " + std::to_string(job.InputMode) +
+                          ": this printer takes RGB (1), Lab (2) and ink-coded pixels (5).");
     if (job.InkSet < 0 || job.InkSet > kHighestKnownInkSet)
         throw TJobRefusal("Cannot print with ink set " + std::to_string(job.InkSet) +
                           ": this printer knows ink sets 0 to 5.");

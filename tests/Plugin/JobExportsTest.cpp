@@ -110,8 +110,8 @@ TEST_F(JobExports, BadJobsAreRefusedWithAMessage) {
         {0, 10, 10, 10, 5, 0, "no pixels"},      {10, 0, 10, 10, 5, 0, "no pixels"},
         {10, 10, 0, 10, 5, 0, "no dots"},        {10, 10, 10, 0, 5, 0, "no dots"},
         {10, 10, -4, 10, 5, 0, "no dots"},       {10, 10, 10, 10, 5, 6, "ink set 6"},
-        {10, 10, 10, 10, 5, -1, "ink set -1"},   {10, 10, 10, 10, 1, 0, "RGB and Lab"},
-        {10, 10, 10, 10, 2, 0, "RGB and Lab"},
+        {10, 10, 10, 10, 5, -1, "ink set -1"},   {10, 10, 10, 10, 3, 0, "input mode 3"},
+        {10, 10, 10, 10, 4, 0, "input mode 4"},  {10, 10, 10, 10, 6, 0, "input mode 6"},
     };
     for (const Case& c : cases) {
         PluginSettings.InkSet = c.inkSet;

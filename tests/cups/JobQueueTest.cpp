@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -40,18 +41,45 @@ std::pair<int, ipp_jstate_t> WaitForNewestJob(const char* queue) {
     }
 }
 
-class QueueJob : public HostJob {};
+// Jobs to the private scheduler's test queue (skipped without one).
+class QueueJob : public HostJob {
+protected:
+    void SetUp() override {
+        HostJob::SetUp();
+        queue = std::getenv("ZK350_TEST_QUEUE");
+        output = std::getenv("ZK350_TEST_QUEUE_OUTPUT");
+        if (!queue || !output || !std::getenv("CUPS_SERVER")) GTEST_SKIP() << "no test queue";
+        const std::vector<TPrinterEntry> printers = GetPrinterList();
+        for (size_t i = 0; i < printers.size(); ++i)
+            if (printers[i].Name == queue) index = static_cast<int32_t>(i);
+        ASSERT_GE(index, 0) << queue << " is not in the printer list";
+    }
+    // Runs the job to the queue and compares what the queue wrote out with
+    // the job's print file.
+    void ExpectQueueReceives(const Bytes& reference, const std::function<void()>& runToQueue) {
+        WaitForNewestJob(queue);  // a job of an earlier test is written out first
+        const int before = NewestJob(queue).first;
+        runToQueue();
+        if (HasFatalFailure()) return;
+        const auto done = WaitForNewestJob(queue);
+        ASSERT_GT(done.first, before) << "no job reached the queue";
+        ASSERT_EQ(done.second, IPP_JSTATE_COMPLETED);
+        // The file device has the whole job once the job is completed.
+        Bytes received = ReadFileBytes(output);
+        for (int i = 0; i < 100 && received != reference; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            received = ReadFileBytes(output);
+        }
+        EXPECT_EQ(received.size(), reference.size());
+        EXPECT_TRUE(received == reference) << "the queue's output differs from the print file";
+    }
+
+    const char* queue = nullptr;
+    const char* output = nullptr;
+    int32_t index = -1;
+};
 
 TEST_F(QueueJob, ArrivesByteForByteAsItsPrintFile) {
-    const char* queue = std::getenv("ZK350_TEST_QUEUE");
-    const char* output = std::getenv("ZK350_TEST_QUEUE_OUTPUT");
-    if (!queue || !output || !std::getenv("CUPS_SERVER")) GTEST_SKIP() << "no test queue";
-    int32_t index = -1;
-    const std::vector<TPrinterEntry> printers = GetPrinterList();
-    for (size_t i = 0; i < printers.size(); ++i)
-        if (printers[i].Name == queue) index = static_cast<int32_t>(i);
-    ASSERT_GE(index, 0) << queue << " is not in the printer list";
-
     ModelJob job;
     job.InkSet = 2;
     job.DotStyle = 3;
@@ -70,22 +98,37 @@ TEST_F(QueueJob, ArrivesByteForByteAsItsPrintFile) {
     ExpectStream(reference, job);
     if (HasFatalFailure()) return;
 
-    WaitForNewestJob(queue);  // a job of an earlier test is written out first
-    const int before = NewestJob(queue).first;
-    Configure(job, "", index);
-    Run(job);
+    ExpectQueueReceives(reference, [&] {
+        Configure(job, "", index);
+        Run(job);
+    });
+}
+
+// An RGB job through the sample profile: the queue receives its print file.
+TEST_F(QueueJob, AnRgbJobArrivesAsItsPrintFile) {
+    ModelJob job;
+    job.DitherType = 1;
+    job.SourceWidth = 200;
+    job.SourceHeight = 40;
+    job.OutputWidth = 400;
+    job.OutputHeight = 60;
+    const auto image = [](int x, int y) {
+        return RgbPixel{static_cast<uint8_t>(x), static_cast<uint8_t>(255 - 6 * y),
+                        static_cast<uint8_t>(x + y)};
+    };
+    const std::string file = MakeTempFolder("rgb-queue") + "rgb.prn";
+    Configure(job, file);
+    UseProfile(ZK350_SAMPLE_PROFILE);
+    RunColour(job, 1, image);
     if (HasFatalFailure()) return;
-    const auto done = WaitForNewestJob(queue);
-    ASSERT_GT(done.first, before) << "no job reached the queue";
-    ASSERT_EQ(done.second, IPP_JSTATE_COMPLETED);
-    // The file device has the whole job once the job is completed.
-    Bytes received = ReadFileBytes(output);
-    for (int i = 0; i < 100 && received != reference; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        received = ReadFileBytes(output);
-    }
-    EXPECT_EQ(received.size(), reference.size());
-    EXPECT_TRUE(received == reference) << "the queue's output differs from the print file";
+    const Bytes reference = ReadFileBytes(file);
+    ASSERT_GT(reference.size(), 0u);
+
+    ExpectQueueReceives(reference, [&] {
+        Configure(job, "", index);
+        UseProfile(ZK350_SAMPLE_PROFILE);
+        RunColour(job, 1, image);
+    });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ inline std::vector<uint8_t> Text(const std::string& s) {
     std::memcpy(t.data() + 1, s.data(), s.size());
     return t;
 }
+
+// One pixel of an RGB job (R, G, B) or of a Lab job (L x 2.55, a + 128, b + 128).
+struct RgbPixel {
+    uint8_t R, G, B;
+};
 
 class HostJob : public ::testing::Test {
 protected:
@@ -52,8 +58,10 @@ protected:
         module.Set_Plugin_Data(&block, sizeof block);
     }
 
-    // Every row of the job's one page, each source row before the output rows it makes.
-    void SendRows(const ModelJob& job) {
+    // Every row of the job's one page, each source row before the output rows
+    // it makes; Fill(s, b1, b2, b3, modes) gives source row s.
+    using RowFill = std::function<void(int, uint8_t*, uint8_t*, uint8_t*, uint8_t*)>;
+    void SendRowsOf(const ModelJob& job, const RowFill& fill) {
         std::vector<uint8_t> b1(job.SourceWidth), b2(job.SourceWidth), b3(job.SourceWidth),
             modes(job.SourceWidth);
         int lastSource = -1;
@@ -63,10 +71,7 @@ protected:
                                                  (job.OutputHeight - 1))
                               : 0;
             if (s != lastSource) {
-                for (int x = 0; x < job.SourceWidth; ++x) {
-                    const InkPixel p = job.Image(x, s);
-                    b1[x] = p.V1, b2[x] = p.V2, b3[x] = p.V3, modes[x] = p.Mode;
-                }
+                fill(s, b1.data(), b2.data(), b3.data(), modes.data());
                 ASSERT_EQ(module.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), modes.data(),
                                                  job.SourceWidth, job.OutputWidth, -1),
                           0);
@@ -80,15 +85,33 @@ protected:
         }
     }
 
-    // Prepare, open, document and its one page.
-    void StartJob(const ModelJob& job) {
+    // The rows of an ink-coded job.
+    void SendRows(const ModelJob& job) {
+        SendRowsOf(job, [&](int s, uint8_t* b1, uint8_t* b2, uint8_t* b3, uint8_t* modes) {
+            for (int x = 0; x < job.SourceWidth; ++x) {
+                const InkPixel p = job.Image(x, s);
+                b1[x] = p.V1, b2[x] = p.V2, b3[x] = p.V3, modes[x] = p.Mode;
+            }
+        });
+    }
+
+    // Prepare (input mode 5: ink-coded pixels), open, document and its one page.
+    void StartJob(const ModelJob& job, int32_t mode = 5) {
         const auto name = Text("ink ramps");
         ASSERT_EQ(module.Prepare_PrintJob(job.SourceWidth, job.SourceHeight, job.OutputWidth,
-                                          job.OutputHeight, 5, name.data()),
+                                          job.OutputHeight, mode, name.data()),
                   0);
         ASSERT_EQ(module.Plugin_OpenPrinter(), 0);
         ASSERT_EQ(module.Plugin_StartDoc(name.data()), 0);
         ASSERT_EQ(module.Plugin_StartPage(1), 0);
+    }
+
+    void EndJob() {
+        module.Plugin_EndPage();
+        module.Plugin_EndDoc();
+        module.Plugin_ClosePrinter();
+        EXPECT_EQ(module.Plugin_Status(), 1);
+        module.Finalize_PrintJob();
     }
 
     // Prepare, open, document, one page of rows in the host's order, close, finalize.
@@ -97,11 +120,33 @@ protected:
         if (HasFatalFailure()) return;
         SendRows(job);
         if (HasFatalFailure()) return;
-        module.Plugin_EndPage();
-        module.Plugin_EndDoc();
-        module.Plugin_ClosePrinter();
-        EXPECT_EQ(module.Plugin_Status(), 1);
-        module.Finalize_PrintJob();
+        EndJob();
+    }
+
+    // The same for a job of RGB (mode 1) or Lab (mode 2) rows: buffers 1 to 3
+    // hold blue, green, red or L, a, b.
+    void RunColour(const ModelJob& job, int32_t mode,
+                   const std::function<RgbPixel(int, int)>& image) {
+        StartJob(job, mode);
+        if (HasFatalFailure()) return;
+        SendRowsOf(job, [&](int s, uint8_t* b1, uint8_t* b2, uint8_t* b3, uint8_t*) {
+            for (int x = 0; x < job.SourceWidth; ++x) {
+                const RgbPixel p = image(x, s);
+                if (mode == 2) b1[x] = p.R, b2[x] = p.G, b3[x] = p.B;
+                else b1[x] = p.B, b2[x] = p.G, b3[x] = p.R;
+            }
+        });
+        if (HasFatalFailure()) return;
+        EndJob();
+    }
+
+    // The block's profile path (a full path, or a bare name in the profile folder).
+    void UseProfile(const std::string& path) {
+        TPluginSettings block{};
+        module.Get_Plugin_Data(&block);
+        block.ProfilePath[0] = static_cast<uint8_t>(path.size());
+        std::memcpy(block.ProfilePath + 1, path.data(), path.size());
+        module.Set_Plugin_Data(&block, sizeof block);
     }
 
     static void ExpectStream(const Bytes& stream, const ModelJob& job) {

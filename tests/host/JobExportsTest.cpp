@@ -3,6 +3,7 @@
 // exactly the dots that the screening rules give with no noise.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -124,31 +125,54 @@ TEST_F(HostJob, BadCallsFailAndTheHostGoesOn) {
     ExpectStream(ReadFileBytes(file), job);
 }
 
-// The README's main job: the sample host prints its ink ramps to a print file.
+// The README's main job: the sample host prints its RGB test image through the
+// sample profile to a print file; also a user's own image, and the ink ramps.
 TEST(SampleHost, PrintsTheTestImageToAPrintFile) {
-    const std::string file = MakeTempFolder("sample") + "ramps.prn";
-    QProcess host;
-    // The tests' leak rules hold for the child too (libraries that keep their caches).
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LSAN_OPTIONS", "suppressions=" ZK350_SOURCE_DIR "/tests/lsan.supp");
-    host.setProcessEnvironment(environment);
-    host.start(QString(ZK350_BINARY_DIR) + "/sample_host",
-               QStringList{ZK350_MODULE_PATH, "--file", QString::fromStdString(file), "--size",
-                           "720", "300"});
-    ASSERT_TRUE(host.waitForFinished(60000));
-    ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
-    EXPECT_NE(host.readAllStandardOutput().indexOf("Printed the test image"), -1);
-    DecodedStream d;
-    ASSERT_NO_THROW(d = DecodeStream(ReadFileBytes(file), 4, 720, 1, 300));
-    EXPECT_EQ(d.Header, JobHeader(720, 720, 300, false, 1, true));
-    EXPECT_EQ(d.Trailer, kTrailer);
-    // Every ink of the ink set gets dots somewhere; the ramps start from bare paper.
-    for (int plane = 0; plane < 4; ++plane) {
-        int dots = 0;
-        for (const auto& row : d.Rows)
-            for (uint8_t level : row[plane]) dots += level != 0;
-        EXPECT_GT(dots, 1000) << "plane " << plane;
-        EXPECT_EQ(d.Rows[0][plane][0], 0) << "plane " << plane;
+    const std::string folder = MakeTempFolder("sample");
+    QImage own(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            own.setPixel(x, y, y > 20 ? qRgb(0, 0, 0) : qRgb(x * 6, 255 - y * 8, 128));
+    own.setPixel(0, 0, qRgb(255, 255, 255));
+    ASSERT_TRUE(own.save(QString::fromStdString(folder + "own.png")));
+    struct Case {
+        QStringList options;
+        const char* says;
+    } cases[] = {
+        {{}, "Printed the RGB test image"},
+        {{"--image", QString::fromStdString(folder + "own.png")}, "own.png"},
+        {{"--ramps"}, "Printed the ink ramps"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = folder + "job.prn";
+        QProcess host;
+        // The tests' leak rules hold for the child too (libraries that keep their caches).
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LSAN_OPTIONS", "suppressions=" ZK350_SOURCE_DIR "/tests/lsan.supp");
+        // The host finds the sample profile beside itself, whatever folder
+        // another case pointed this process at.
+        environment.remove("ZK350_HOST_FOLDER");
+        host.setProcessEnvironment(environment);
+        host.start(QString(ZK350_BINARY_DIR) + "/sample_host",
+                   QStringList{ZK350_MODULE_PATH, "--file", QString::fromStdString(file),
+                               "--size", "720", "300"} + c.options);
+        ASSERT_TRUE(host.waitForFinished(60000));
+        const std::string errors = host.readAllStandardError().toStdString();
+        ASSERT_EQ(host.exitCode(), 0) << errors;
+        EXPECT_EQ(errors.find("No Profile selected"), std::string::npos) << errors;
+        EXPECT_NE(host.readAllStandardOutput().indexOf(c.says), -1) << c.says;
+        DecodedStream d;
+        ASSERT_NO_THROW(d = DecodeStream(ReadFileBytes(file), 4, 720, 1, 300));
+        EXPECT_EQ(d.Header, JobHeader(720, 720, 300, false, 1, true));
+        EXPECT_EQ(d.Trailer, kTrailer);
+        // Every ink of the ink set gets dots somewhere; each image starts from bare paper.
+        for (int plane = 0; plane < 4; ++plane) {
+            int dots = 0;
+            for (const auto& row : d.Rows)
+                for (uint8_t level : row[plane]) dots += level != 0;
+            EXPECT_GT(dots, 1000) << c.says << ": plane " << plane;
+            EXPECT_EQ(d.Rows[0][plane][0], 0) << c.says << ": plane " << plane;
+        }
     }
 }
 

@@ -84,7 +84,7 @@ TEST(SampleHost, HelpListsEveryOptionWithItsValues) {
     for (const char* part :
          {"--file PRN", "--queue NAME", "--spool FILE", "--ink-set N", "--dither N",
           "--dot-style N", "--resolution XDPI YDPI", "--screen-file DMX", "--size WIDTH HEIGHT",
-          "--no-print", "5 CMYK_OrGrRB (cyan, magenta, yellow, black, orange, green, red, blue)",
+          "--no-print", "--image FILE", "--ramps", "--profile NAME", "5 CMYK_OrGrRB (cyan, magenta, yellow, black, orange, green, red, blue)",
           "0 Error Diffusion (Floyd Steinburg)", "5 Multi-Custom Screen (user defined)", "5 V3",
           "130 interrupted"})
         EXPECT_TRUE(Has(r.out, part)) << part;
@@ -115,7 +115,7 @@ TEST(SampleHost, PrintsWhatTheJobUses) {
           std::string("ink set:         5 CMYK_OrGrRB"),
           std::string("screening:       Fine Dispersed Dot FM Screen"),
           "destination:     the print file " + file,
-          "Printed the test image (720 x 400 dots) to the print file " + file})
+          "Printed the RGB test image (720 x 400 dots) to the print file " + file})
         EXPECT_TRUE(Has(r.out, part)) << part << "\n" << r.out;
     EXPECT_FALSE(Has(r.out, "(none)\n  colour")) << r.out;
     EXPECT_FALSE(ReadFileBytes(file).empty());
@@ -129,7 +129,7 @@ TEST(SampleHost, AFailedJobIsReportedSo) {
     const std::string file = MakeTempFolder("sample-fail") + "no-such-folder/ramps.prn";
     const HostRun r = RunHost({"--file", QString::fromStdString(file), "--size", "100", "10"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_FALSE(Has(r.out, "Printed the test image")) << r.out;
+    EXPECT_FALSE(Has(r.out, "Printed the RGB test image")) << r.out;
     EXPECT_TRUE(Has(r.err, "The job failed")) << r.err;
 }
 
@@ -156,7 +156,7 @@ TEST(SampleHost, InterruptAbortsTheJob) {
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << signo;
         EXPECT_EQ(p.exitCode(), 130) << signo;
         EXPECT_TRUE(Has(err, "Interrupted: the job was cancelled")) << err;
-        EXPECT_FALSE(Has(out, "Printed the test image")) << out;
+        EXPECT_FALSE(Has(out, "Printed the RGB test image")) << out;
     }
 }
 

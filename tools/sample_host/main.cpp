@@ -1,12 +1,14 @@
 // A small host: loads the driver module through the loader, starts it, shows what the
-// module reports about its printer and the settings the job will use, prints the
-// built-in test image (ramps of every ink, as ink-coded pixels) to a print file or a
-// queue, or sends a finished print file to a queue, and says goodbye.
+// module reports about its printer and the settings the job will use, prints an RGB
+// image (built in, or any image file) through a colour profile, or the ink ramps as
+// ink-coded pixels, to a print file or a queue, or sends a finished print file to a
+// queue, and says goodbye.
 //
 // Exit codes: 0 done, 1 the job failed or the module did not load, 2 a bad command
 // line, 3 the job was aborted in its window, 130 interrupted (SIGINT or SIGTERM).
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +21,9 @@
 #include <vector>
 
 #include <unistd.h>
+
+#include <QColor>
+#include <QImage>
 
 #include "Drivers/Gamut/FolderSettings.h"
 #include "Drivers/Plugin/PluginObject.h"
@@ -83,12 +88,14 @@ struct HostOptions {
     int Dither = -1;
     int DotStyle = -1;
     int XDpi = 0, YDpi = 0;  // 0: as the settings say
-    int OutputWidth = 3600;  // 5 x 2 inches at 720 dpi
-    int OutputHeight = 1440;
+    int OutputWidth = 3600;  // 5 inches at 720 dpi
+    int OutputHeight = 0;    // 0: as the image's shape gives (the ramps: 2 inches)
+    std::string ImageFile;   // empty: the built-in RGB test image
+    bool Ramps = false;      // the ink ramps instead of an RGB image
+    // Bare names are looked for in Profiles/ beside this program, where the build puts it.
+    std::string Profile = "ZK350_Sample.icc";
     bool Print = true;
     bool Help = false;
-    // A bare name is looked for in Profiles/ beside this program, where the build puts it.
-    std::string Profile = "ZK350_Sample.icc";
 };
 
 // A whole decimal number within lo..hi, or false.
@@ -131,7 +138,24 @@ std::string NumberError(const char* option, const char* text, const std::string&
 
 const std::vector<OptionRow>& OptionTable() {
     static const std::vector<OptionRow> rows = {
-        {"--file", "PRN", "print to the print file PRN (default zk350-ramps.prn)", 1,
+        {"--image", "FILE", "print the image FILE (any image Qt reads) instead of the RGB test image", 1,
+         [](HostOptions& o, char** v) {
+             o.ImageFile = v[0];
+             o.Ramps = false;
+             return std::string();
+         }},
+        {"--ramps", "", "print the ink ramps (ink-coded pixels) instead of an RGB image", 0,
+         [](HostOptions& o, char**) {
+             o.Ramps = true;
+             o.ImageFile.clear();
+             return std::string();
+         }},
+        {"--profile", "NAME", "the colour profile (default ZK350_Sample.icc; \"\" for none)", 1,
+         [](HostOptions& o, char** v) {
+             o.Profile = v[0];
+             return std::string();
+         }},
+        {"--file", "PRN", "print to the print file PRN (default zk350-rgb.prn, zk350-ramps.prn for the ramps)", 1,
          [](HostOptions& o, char** v) {
              o.OutputFile = v[0];
              o.FileGiven = true;
@@ -176,17 +200,12 @@ const std::vector<OptionRow>& OptionTable() {
              }
              return std::string();
          }},
-        {"--profile", "NAME", "the colour profile to load (default ZK350_Sample.icc, made by the build)", 1,
-         [](HostOptions& o, char** v) {
-             o.Profile = v[0];
-             return std::string();
-         }},
         {"--screen-file", "DMX", "a halftone screen file (65596 bytes) for screening method 4", 1,
          [](HostOptions& o, char** v) {
              o.ScreenFile = v[0];
              return std::string();
          }},
-        {"--size", "WIDTH HEIGHT", "size of the printed image in dots, 1 to 2147483647 each", 2,
+        {"--size", "WIDTH HEIGHT", "size of the printed image in dots, 1 to 2147483647 each (default 3600 wide, as high as the image's shape)", 2,
          [](HostOptions& o, char** v) {
              if (!ParseNumber(v[0], 1, INT32_MAX, o.OutputWidth))
                  return NumberError("--size", v[0], "a width of 1 to 2147483647 dots");
@@ -212,7 +231,7 @@ void Usage(std::FILE* to) {
     std::fprintf(to,
                  "usage: sample_host [MODULE] [OPTION...]\n"
                  "Loads MODULE (default %s), shows the printer and the settings the job\n"
-                 "will use, and prints the built-in test image (ramps of every ink).\n"
+                 "will use, and prints the built-in RGB test image through the sample profile.\n"
                  "Options:\n",
                  ZK350_MODULE_PATH);
     for (const OptionRow& row : OptionTable()) {
@@ -260,7 +279,7 @@ std::string ParseCommandLine(int argc, char** argv, HostOptions& o) {
     if (!o.Queue.empty() || !o.SpoolFile.empty()) {
         if (!o.FileGiven) o.OutputFile.clear();
     } else if (!o.FileGiven) {
-        o.OutputFile = "zk350-ramps.prn";
+        o.OutputFile = o.Ramps ? "zk350-ramps.prn" : "zk350-rgb.prn";
     }
     return {};
 }
@@ -342,6 +361,47 @@ InkPixel TestImagePixel(int x, int y) {
     if (band == 0) return {amount, 0, 0, 1};                    // black alone
     if (band < 6) return {amount, 0, 0, static_cast<uint8_t>(1 << band)};  // one ink by its bit
     return {amount, amount, amount, 0};                         // cyan, magenta and yellow
+}
+
+// The RGB test image: a hue circle (full colour at the rim, white in the
+// middle), ramps from black to each primary and secondary colour and from
+// white to black, and a row of grey steps.
+QImage RgbTestImage() {
+    constexpr int W = 512, H = 384;
+    QImage image(W, H, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const double dx = x - 127.5, dy = 127.5 - y;
+            const double r = std::sqrt(dx * dx + dy * dy) / 120.0;
+            if (r > 1.0) continue;
+            double hue = std::atan2(dy, dx) / (2 * 3.14159265358979323846);
+            if (hue < 0) hue += 1;
+            image.setPixelColor(x, y, QColor::fromHsvF(static_cast<float>(hue),
+                                                       static_cast<float>(r), 1.0f));
+        }
+    const QColor ends[] = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta, Qt::yellow};
+    auto scaled = [](int v, double t) { return static_cast<int>(std::lround(v * t)); };
+    for (int band = 0; band < 7; ++band)
+        for (int y = 8 + band * 36; y < 8 + band * 36 + 32; ++y)
+            for (int x = 272; x < W - 8; ++x) {
+                const double t = (x - 272) / double(W - 8 - 272 - 1);
+                if (band == 6) {
+                    const int v = scaled(255, 1 - t);
+                    image.setPixelColor(x, y, QColor(v, v, v));
+                } else {
+                    const QColor e = ends[band];
+                    image.setPixelColor(
+                        x, y, QColor(scaled(e.red(), t), scaled(e.green(), t), scaled(e.blue(), t)));
+                }
+            }
+    for (int step = 0; step < 16; ++step) {
+        const int v = step * 17;
+        for (int y = 272; y < H - 8; ++y)
+            for (int x = 8 + step * 31; x < 8 + step * 31 + 29; ++x)
+                image.setPixelColor(x, y, QColor(v, v, v));
+    }
+    return image;
 }
 
 // A length-prefixed text of at most 255 characters.
@@ -460,11 +520,15 @@ private:
     int shown_ = -1;
 };
 
-// Runs the test image through the job exports in the order a host uses.
-JobResult PrintTestImage(TPluginObject& plugin, const HostOptions& o) {
-    const auto name = Text("ZK350 ink ramps");
-    if (plugin.Prepare_PrintJob(kImageWidth, kImageHeight, o.OutputWidth, o.OutputHeight, 5,
-                                name.data()) != 0) {
+// Fills the three buffers (and the mode bytes) of source row s.
+using RowFiller = std::function<void(int s, uint8_t* b1, uint8_t* b2, uint8_t* b3, uint8_t* modes)>;
+
+// Runs one image through the job exports in the order a host uses: each source
+// row is sent whenever the output row needs another one.
+JobResult RunJob(TPluginObject& plugin, const char* title, int w, int h, int32_t mode,
+                 const HostOptions& o, const RowFiller& fill) {
+    const auto name = Text(title);
+    if (plugin.Prepare_PrintJob(w, h, o.OutputWidth, o.OutputHeight, mode, name.data()) != 0) {
         std::fprintf(stderr, "The module did not prepare the job\n");
         plugin.Finalize_PrintJob();
         return JobResult::Failed;
@@ -476,26 +540,23 @@ JobResult PrintTestImage(TPluginObject& plugin, const HostOptions& o) {
     }
     bool ok = plugin.Plugin_StartDoc(name.data()) == 0;
     ok = ok && plugin.Plugin_StartPage(1) == 0;
-    std::vector<uint8_t> b1(kImageWidth), b2(kImageWidth), b3(kImageWidth), modes(kImageWidth);
+    std::vector<uint8_t> b1(w), b2(w), b3(w), modes(w);
     TProgress progress(o.OutputHeight, Headless());
     int sent = -1;
     int r = 0;
     for (; ok && r < o.OutputHeight && plugin.Plugin_Status() == 0 && !g_signal; ++r) {
         progress.Row(r);
         const int s = o.OutputHeight > 1
-                          ? static_cast<int>(int64_t{kImageHeight - 1} * r / (o.OutputHeight - 1))
+                          ? static_cast<int>(int64_t{h - 1} * r / (o.OutputHeight - 1))
                           : 0;
         if (s != sent) {
-            for (int x = 0; x < kImageWidth; ++x) {
-                const InkPixel p = TestImagePixel(x, s);
-                b1[x] = p.V1, b2[x] = p.V2, b3[x] = p.V3, modes[x] = p.Mode;
-            }
-            ok = plugin.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), modes.data(),
-                                        kImageWidth, o.OutputWidth, -1) == 0;
+            fill(s, b1.data(), b2.data(), b3.data(), modes.data());
+            ok = plugin.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), modes.data(), w,
+                                        o.OutputWidth, -1) == 0;
             sent = s;
         }
-        ok = ok && plugin.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), modes.data(),
-                                          kImageWidth, o.OutputWidth, r) == 0;
+        ok = ok && plugin.Plugin_PrintRow(b1.data(), b2.data(), b3.data(), modes.data(), w,
+                                          o.OutputWidth, r) == 0;
     }
     if (g_signal || (r < o.OutputHeight && plugin.Plugin_Status() != 0)) {
         // Ending the job without closing its document cancels it: no cut-off
@@ -511,6 +572,41 @@ JobResult PrintTestImage(TPluginObject& plugin, const HostOptions& o) {
     return ok ? JobResult::Printed : JobResult::Failed;
 }
 
+// The ink ramps as ink-coded pixels (input mode 5).
+JobResult PrintTestImage(TPluginObject& plugin, const HostOptions& o) {
+    return RunJob(plugin, "ZK350 ink ramps", kImageWidth, kImageHeight, 5, o,
+                  [](int s, uint8_t* b1, uint8_t* b2, uint8_t* b3, uint8_t* modes) {
+                      for (int x = 0; x < kImageWidth; ++x) {
+                          const InkPixel p = TestImagePixel(x, s);
+                          b1[x] = p.V1, b2[x] = p.V2, b3[x] = p.V3, modes[x] = p.Mode;
+                      }
+                  });
+}
+
+// An RGB image: the blue, green and red bytes of every pixel (input mode 1).
+JobResult PrintRgbImage(TPluginObject& plugin, const QImage& source, const HostOptions& o) {
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    const int w = image.width();
+    return RunJob(plugin, "ZK350 RGB image", w, image.height(), 1, o,
+                  [&](int s, uint8_t* blue, uint8_t* green, uint8_t* red, uint8_t*) {
+                      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(s));
+                      for (int x = 0; x < w; ++x) {
+                          blue[x] = static_cast<uint8_t>(qBlue(line[x]));
+                          green[x] = static_cast<uint8_t>(qGreen(line[x]));
+                          red[x] = static_cast<uint8_t>(qRed(line[x]));
+                      }
+                  });
+}
+
+// Loads the colour profile the job prints through ("" for none).
+void LoadJobProfile(TPluginObject& plugin, const std::string& profile) {
+    if (!plugin.Set_Plugin_Datatype || !plugin.Plugin_Load_Profile) return;
+    uint8_t name[256] = {};
+    WriteShortString(name, 255, profile);
+    plugin.Set_Plugin_Datatype(10, name);
+    plugin.Plugin_Load_Profile();
+}
+
 int Spool(TPluginObject& plugin, const HostOptions& o) {
     std::printf("Sending %s to %s\n", o.SpoolFile.c_str(),
                 o.Queue.empty() ? "the default printer" : o.Queue.c_str());
@@ -522,13 +618,23 @@ int Spool(TPluginObject& plugin, const HostOptions& o) {
     return 0;
 }
 
-int Run(TPluginObject& plugin, const HostOptions& o) {
-    if (!o.Profile.empty() && plugin.Set_Plugin_Datatype && plugin.Plugin_Load_Profile) {
-        uint8_t name[256] = {};
-        WriteShortString(name, 255, o.Profile);
-        plugin.Set_Plugin_Datatype(10, name);
-        plugin.Plugin_Load_Profile();
+int Run(TPluginObject& plugin, HostOptions o) {
+    QImage image;
+    if (o.Print && o.SpoolFile.empty() && !o.Ramps) {
+        image = o.ImageFile.empty() ? RgbTestImage() : QImage(QString::fromStdString(o.ImageFile));
+        if (image.isNull()) {
+            std::fprintf(stderr, "Cannot read the image %s\n", o.ImageFile.c_str());
+            return kExitFailed;
+        }
     }
+    if (o.OutputHeight <= 0)
+        o.OutputHeight = o.Ramps || image.isNull()
+                             ? 1440  // 2 inches
+                             : static_cast<int>(std::clamp<int64_t>(
+                                   int64_t{o.OutputWidth} * image.height() / image.width(), 1,
+                                   INT32_MAX));
+    LoadJobProfile(plugin, o.Profile);
+
     TPrinterDescription description{};
     plugin.Query_Printer(&description);
     PrintDescription(description);
@@ -544,9 +650,12 @@ int Run(TPluginObject& plugin, const HostOptions& o) {
         return kExitFailed;
 
     const std::string where = Destination(block);
-    switch (PrintTestImage(plugin, o)) {
+    const std::string what = o.Ramps                ? "the ink ramps"
+                             : o.ImageFile.empty() ? "the RGB test image"
+                                                   : o.ImageFile;
+    switch (o.Ramps ? PrintTestImage(plugin, o) : PrintRgbImage(plugin, image, o)) {
     case JobResult::Printed:
-        std::printf("Printed the test image (%d x %d dots) to %s\n", o.OutputWidth,
+        std::printf("Printed %s (%d x %d dots) to %s\n", what.c_str(), o.OutputWidth,
                     o.OutputHeight, where.c_str());
         return 0;
     case JobResult::Aborted:
@@ -559,7 +668,7 @@ int Run(TPluginObject& plugin, const HostOptions& o) {
     case JobResult::Failed:
         break;
     }
-    std::fprintf(stderr, "The job failed: the test image was not printed to %s\n", where.c_str());
+    std::fprintf(stderr, "The job failed: %s was not printed to %s\n", what.c_str(), where.c_str());
     return kExitFailed;
 }
 

@@ -1,0 +1,342 @@
+// The separation tables: the cell fillers, the build with its white fix-up
+// and job options, the cache it reads and writes, threads, and spot colours.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Drivers/Gamut/InkPipeline.h"
+#include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/ULUT.h"
+#include "Drivers/Gamut/uBlackgen.h"
+#include "Drivers/Plugin/JobOptions.h"
+#include "Drivers/Plugin/JobSettings.h"
+#include "Drivers/Plugin/LutCache.h"
+#include "Drivers/Plugin/SeparationTables.h"
+#include "Drivers/Plugin/SettingsPersistence.h"
+#include "Drivers/Print/uprintcontroller.h"
+#include "Platform/MessageBox.h"
+#include "Platform/ShortString.h"
+#include "support/TestEnvironment.h"
+#include "zk350/plugin.h"
+
+namespace zk350 {
+namespace {
+
+using TInks = std::array<uint8_t, 8>;
+
+class SeparationTables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("XDG_CACHE_HOME")) savedHome_ = old;
+        ::setenv("XDG_CACHE_HOME", test::MakeTempFolder("cache").c_str(), 1);
+        savedSettings_ = PluginSettings;
+        savedJob_ = JobSettings;
+        savedGcr_ = CurrentGcr;
+        ResetSettingsToDefaults();
+        PluginSettings.Gcr = GcrPresets[4];  // amounts pass unchanged
+        PluginSettings.Gcr.InkLimit = 1020;
+        CurrentGcr = PluginSettings.Gcr;
+        FreeInkTables();
+        savedGma_ = CurrentGMA;
+        savedLcMap_ = LCMapEnabled;
+        CacheFreeSpaceProbe = [](const std::string&, uint64_t& free) {
+            free = uint64_t{1} << 40;
+            return true;
+        };
+    }
+    void TearDown() override {
+        FreeColorLUT();
+        ::setenv("XDG_CACHE_HOME", savedHome_.c_str(), 1);
+        CacheFreeSpaceProbe = FileSystemFreeSpace;
+        UseDefaultProfileOption = DisableGmaOption = DisableLutCacheOption = 0;
+        LutBuildThreads = 0;
+        // The builds loaded profiles: back to no profile at all.
+        FinalizeProfileState();
+        InitProfileState();
+        CurrentGMA = savedGma_;
+        LCMapEnabled = savedLcMap_;
+        PluginSettings = savedSettings_;
+        JobSettings = savedJob_;
+        CurrentGcr = savedGcr_;
+    }
+    // Builds with every box answered; returns the boxes' texts.
+    std::vector<std::string> Build(int32_t mode, int32_t inks) {
+        ScopedMessageResponder boxes([](const MessageRequest&) { return MsgResult::Ok; });
+        BuildColorLUT(mode, inks);
+        std::vector<std::string> texts;
+        for (const auto& m : boxes.Messages()) texts.push_back(m.text);
+        return texts;
+    }
+    // The cell's values in the tables that exist; the others read as `want`.
+    static TInks Cell(int32_t i, int32_t j, int32_t k, const TInks& want = {}) {
+        TInks v = want;
+        for (int t = 0; t < 8; ++t)
+            if (InkTables[t]) v[t] = InkTables[t][LutCell(i, j, k)];
+        return v;
+    }
+    static std::vector<uint8_t> AllTables(int32_t inks) {
+        std::vector<uint8_t> all;
+        for (int t = 0; t < inks; ++t) all.insert(all.end(), InkTables[t].get(), InkTables[t].get() + kLutCells);
+        return all;
+    }
+    static std::string CacheFile(int32_t mode, int32_t inks) {
+        return LutCacheFileName(LutCacheHash(mode, inks));
+    }
+
+private:
+    std::string savedHome_;
+    TPluginSettings savedSettings_{};
+    TJobSettings savedJob_{};
+    TGcrSettings savedGcr_{};
+    TGMASettings savedGma_{};
+    bool savedLcMap_ = false;
+};
+
+TEST_F(SeparationTables, GenericCellsAreGreyComponentInks) {
+    struct Case {
+        int32_t r, g, b;
+        TInks stored;  // K C M Y O G R B, 255 = no ink
+    } cases[] = {
+        {0, 0, 0, {0, 255, 255, 255, 255, 255, 255, 255}},
+        {255, 0, 0, {255, 255, 0, 0, 255, 255, 255, 255}},
+        {255, 255, 255, {255, 255, 255, 255, 255, 255, 255, 255}},
+        {100, 100, 200, {200, 255 - 127, 255 - 127, 255, 255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GenericCellInks(c.r, c.g, c.b), c.stored) << c.r << "," << c.g << "," << c.b;
+    // The ink curves apply last, to every ink, red and blue included.
+    InkCurves.Curve[InkK][0] = 9;
+    InkCurves.Curve[InkR][255] = 7;
+    EXPECT_EQ(GenericCellInks(0, 0, 0), (TInks{9, 255, 255, 255, 255, 255, 7, 255}));
+}
+
+TEST_F(SeparationTables, AnRgbJobWithoutAProfileGetsGenericTablesAfterAWarning) {
+    WriteShortString(PluginSettings.ProfilePath, "/no/such/profile.ini");
+    const auto boxes = Build(1, 6);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "No Profile selected!\nYou will not obtain correct results.");
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(InkTables[t] != nullptr, t < 6) << t;
+    EXPECT_EQ(Cell(0, 0, 0, GenericCellInks(0, 0, 0)), GenericCellInks(0, 0, 0));
+    EXPECT_EQ(Cell(16, 32, 48, GenericCellInks(64, 128, 192)), GenericCellInks(64, 128, 192));
+    EXPECT_EQ(Cell(64, 0, 64, GenericCellInks(255, 0, 255)), GenericCellInks(255, 0, 255));
+    EXPECT_EQ(Cell(62, 64, 64, GenericCellInks(248, 255, 255)), GenericCellInks(248, 255, 255));
+    // A profile path that names a folder is no profile either.
+    WriteShortString(PluginSettings.ProfilePath, test::MakeTempFolder("a-folder.icc"));
+    ASSERT_EQ(Build(1, 4).size(), 1u);
+    EXPECT_EQ(Cell(16, 32, 48, GenericCellInks(64, 128, 192)), GenericCellInks(64, 128, 192));
+    // The gamut-mapping method 2 asks for generic tables without the box.
+    PluginSettings.Gma.Method = 2;
+    EXPECT_TRUE(Build(1, 4).empty());
+}
+
+TEST_F(SeparationTables, PaperWhiteCarriesOnlyWhatTheCurvesGiveToNoInk) {
+    // A profile whose cyan curve puts ink on paper white, printed generically.
+    std::string cyan;
+    for (int v = 0; v < 256; ++v) cyan += std::to_string(v == 255 ? 250 : v) + (v < 255 ? "," : "");
+    const std::string profile = test::MakeTempFolder("curves") + "curves.ini";
+    test::WriteFileText(profile, "[Curves]\nCyan=" + cyan + "\n");
+    WriteShortString(PluginSettings.ProfilePath, profile);
+    UseDefaultProfileOption = 1;
+    for (int32_t mode : {1, 2}) {
+        const auto boxes = Build(mode, 6);
+        EXPECT_EQ(boxes.size(), 1u);
+        const TInks white = {255, 250, 255, 255, 255, 255, 0, 0};
+        if (mode == 1) {
+            for (int32_t i : {63, 64})
+                for (int32_t j : {63, 64})
+                    for (int32_t k : {63, 64}) EXPECT_EQ(Cell(i, j, k, white), white) << i << j << k;
+            EXPECT_EQ(Cell(62, 64, 64)[InkC], 248) << "only the eight cells next to white";
+        } else {
+            EXPECT_EQ(Cell(64, 32, 32, white), white);
+        }
+    }
+}
+
+TEST_F(SeparationTables, InkCodedJobsHaveNoTables) {
+    ASSERT_TRUE(Build(1, 4).size() == 1);
+    ASSERT_TRUE(InkTables[0]);
+    PluginSettings.Gcr.InkLimit = 700;
+    EXPECT_TRUE(Build(5, 4).empty()) << "no box";
+    for (const auto& t : InkTables) EXPECT_FALSE(t);
+    EXPECT_EQ(CurrentGcr.InkLimit, 700) << "the block's record is the working one";
+}
+
+TEST_F(SeparationTables, TheSecondJobReadsTheCacheAndABadFileIsRebuilt) {
+    Build(1, 4);
+    const std::string name = CacheFile(1, 4);
+    ASSERT_FALSE(name.empty());
+    std::vector<uint8_t> file = test::ReadFileBytes(name);
+    ASSERT_EQ(file.size(), 4u * kLutCells);
+    EXPECT_EQ(file, AllTables(4));
+
+    // A file of ours with a marked cell: the next build reads it.
+    file[LutCell(10, 20, 30)] = 77;
+    test::WriteFileText(name, std::string(file.begin(), file.end()));
+    Build(1, 4);
+    EXPECT_EQ(Cell(10, 20, 30)[0], 77);
+    EXPECT_EQ(test::ReadFileBytes(name), file) << "a read is not written back";
+
+    // Too short, or a link to a file of the right size: rebuilt and replaced.
+    test::WriteFileText(name, std::string(file.begin(), file.end() - 1));
+    Build(1, 4);
+    EXPECT_EQ(Cell(10, 20, 30, GenericCellInks(40, 80, 120)), GenericCellInks(40, 80, 120));
+    EXPECT_EQ(test::ReadFileBytes(name).size(), 4u * kLutCells);
+
+    const std::string planted = test::MakeTempFolder("planted") + "tables";
+    test::WriteFileText(planted, std::string(file.begin(), file.end()));
+    ASSERT_EQ(::unlink(name.c_str()), 0);
+    ASSERT_EQ(::symlink(planted.c_str(), name.c_str()), 0);
+    Build(1, 4);
+    EXPECT_EQ(Cell(10, 20, 30, GenericCellInks(40, 80, 120)), GenericCellInks(40, 80, 120));
+    EXPECT_EQ(test::ReadFileBytes(planted), file) << "the link's target is not written";
+    struct stat st {};
+    ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST_F(SeparationTables, ACacheThatCannotTakeTheTablesNeverFailsTheJob) {
+    const std::string name = CacheFile(1, 4);
+    ASSERT_EQ(::mkdir(name.c_str(), 0700), 0);  // a folder where the file goes
+    EXPECT_NO_THROW(Build(1, 4));
+    EXPECT_EQ(Cell(0, 0, 0, GenericCellInks(0, 0, 0)), GenericCellInks(0, 0, 0));
+    ::rmdir(name.c_str());
+
+    CacheFreeSpaceProbe = [](const std::string&, uint64_t& free) {
+        free = kCacheFreeSpaceNeeded;
+        return true;
+    };
+    Build(1, 4);
+    EXPECT_TRUE(test::ReadFileBytes(name).empty()) << "a full disk skips the writing";
+
+    CacheFreeSpaceProbe = FileSystemFreeSpace;
+    DisableLutCacheOption = 1;
+    Build(1, 4);
+    EXPECT_TRUE(test::ReadFileBytes(name).empty()) << "the option keeps the cache out";
+}
+
+TEST_F(SeparationTables, TheCacheKeyCoversWhatShapesTheTables) {
+    const std::string profile = test::MakeTempFolder("profiles") + "p.ini";
+    test::WriteFileText(profile, "[Profile Info]\n");
+    WriteShortString(PluginSettings.ProfilePath, profile);
+    const uint32_t base = LutCacheHash(1, 4);
+    EXPECT_EQ(LutCacheHash(1, 4), base);
+    EXPECT_NE(LutCacheHash(2, 4), base);
+    EXPECT_NE(LutCacheHash(1, 6), base);
+
+    UseDefaultProfileOption = 1;
+    EXPECT_NE(LutCacheHash(1, 4), base);
+    UseDefaultProfileOption = 0;
+    LCMapEnabled = !LCMapEnabled;
+    EXPECT_NE(LutCacheHash(1, 4), base);
+    LCMapEnabled = !LCMapEnabled;
+    PluginSettings.Gma.Pad1545[0] ^= 1;  // every byte of the set, padding included
+    EXPECT_NE(LutCacheHash(1, 4), base);
+    PluginSettings.Gma.Pad1545[0] ^= 1;
+    PluginSettings.Gcr.InkLimit += 1;
+    EXPECT_NE(LutCacheHash(1, 4), base);
+    PluginSettings.Gcr.InkLimit -= 1;
+    ASSERT_EQ(LutCacheHash(1, 4), base);
+    test::WriteFileText(profile, "[Profile Info]\nName=recompiled\n");
+    EXPECT_NE(LutCacheHash(1, 4), base) << "a changed profile file";
+}
+
+TEST_F(SeparationTables, DisableGmaOptionLastsOneBuild) {
+    PluginSettings.Gma.Disabled = 0;
+    DisableGmaOption = 1;
+    Build(1, 4);
+    EXPECT_EQ(PluginSettings.Gma.Disabled, 0) << "the block keeps its own switch";
+    DisableGmaOption = 0;
+    Build(1, 4);
+    EXPECT_EQ(CurrentGMA.Disabled, 0);
+    EXPECT_EQ(PluginSettings.Gma.Disabled, 0);
+}
+
+TEST_F(SeparationTables, OneThreadAndManyBuildTheSameBytes) {
+    WriteShortString(PluginSettings.ProfilePath, ZK350_SAMPLE_PROFILE);
+    PluginSettings.Gcr = GcrPresets[1];  // real black generation in every cell
+    DisableLutCacheOption = 1;
+    for (int32_t mode : {1, 2}) {
+        LutBuildThreads = 1;
+        EXPECT_TRUE(Build(mode, 6).empty()) << "the profile is found";
+        const std::vector<uint8_t> one = AllTables(6);
+        LutBuildThreads = 7;
+        Build(mode, 6);
+        EXPECT_TRUE(AllTables(6) == one) << "input mode " << mode;
+        // And the tables are the profile's: paper white carries no ink, black
+        // carries black ink.
+        const TInks white = mode == 1 ? Cell(64, 64, 64) : Cell(64, 32, 32);
+        EXPECT_EQ(white, (TInks{255, 255, 255, 255, 255, 255, 0, 0})) << "mode " << mode;
+        const TInks black = mode == 1 ? Cell(0, 0, 0) : Cell(0, 32, 32);
+        EXPECT_LT(black[InkK], 255) << "mode " << mode;
+    }
+}
+
+TEST_F(SeparationTables, EveryCellIsFilledOnceAndPlanesComeInOrder) {
+    std::vector<std::atomic<int>> hits(kLutCells);
+    std::vector<int32_t> planes;
+    ForEachLutCell([&](int32_t i, int32_t j, int32_t k) { ++hits[LutCell(i, j, k)]; }, 5,
+                   [&](int32_t i) { planes.push_back(i); });
+    for (int32_t e = 0; e < kLutCells; ++e) ASSERT_EQ(hits[e].load(), 1) << e;
+    ASSERT_EQ(planes.size(), 65u);
+    for (int32_t i = 0; i < 65; ++i) EXPECT_EQ(planes[i], i);
+
+    // A failure on one worker stops the build and reaches the caller.
+    std::atomic<int> filled{0};
+    EXPECT_THROW(ForEachLutCell(
+                     [&](int32_t i, int32_t, int32_t) {
+                         if (i == 3) throw std::runtime_error("cell failed");
+                         ++filled;
+                     },
+                     4, {}),
+                 std::runtime_error);
+    EXPECT_LT(filled.load(), kLutCells);
+}
+
+TEST_F(SeparationTables, SpotColoursRefillTheNearestCells) {
+    Insert_SpotColor(10, 10, 10, 3, 50, 0, 0);  // no job: nothing, no failure
+    for (const auto& t : InkTables) EXPECT_FALSE(t);
+
+    JobSettings.ChannelCount = 4;
+    Build(1, 4);
+    auto mark = [] {
+        for (int t = 0; t < 4; ++t) std::memset(InkTables[t].get(), 7, kLutCells);
+    };
+    auto changed = [] {
+        std::vector<int32_t> cells;
+        for (int32_t e = 0; e < kLutCells; ++e)
+            if (InkTables[0][e] != 7 || InkTables[1][e] != 7) cells.push_back(e);
+        return cells;
+    };
+    // Cells of the marked tables become the inks of the Lab colour; with no
+    // profile those are the curve values of no ink.
+    PluginSettings.Gma.Disabled = 0;
+    struct Case {
+        int32_t r, g, b, radius;
+        std::vector<int32_t> cells;
+    } cases[] = {
+        {255, 255, 255, 1, {LutCell(64, 64, 64)}},
+        {252, 0, 0, 0, {LutCell(63, 0, 0)}},
+        {1, 2, 3, 0, {LutCell(0, 1, 1)}},
+        {0, 0, 0, -1, {}},
+        {300, 0, 0, 10, {}},  // the whole cube lies outside 0..255
+    };
+    for (const Case& c : cases) {
+        mark();
+        Insert_SpotColor(c.r, c.g, c.b, c.radius, 50, 0, 0);
+        EXPECT_EQ(changed(), c.cells) << c.r << "," << c.g << "," << c.b << " r " << c.radius;
+        EXPECT_EQ(PluginSettings.Gma.Disabled, 0) << "the block's flag is restored";
+    }
+    mark();
+    Insert_SpotColor(0, 0, 0, 2000000000, 50, 0, 0);  // huge radius: every cell, at once
+    EXPECT_EQ(changed().size(), static_cast<size_t>(kLutCells));
+    EXPECT_EQ(Cell(5, 6, 7, ProfileCellInks(50, 0, 0, true)), ProfileCellInks(50, 0, 0, true));
+}
+
+}  // namespace
+}  // namespace zk350
