@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "Drivers/Dialogs/MetricEdit.h"
 #include "Drivers/Dialogs/SpeedButton1.h"
@@ -32,6 +33,7 @@
 #include "Platform/Beep.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Registry.h"
+#include "Platform/Shell.h"
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
 #include "Platform/WindowGrab.h"
@@ -412,6 +414,39 @@ TEST_F(SettingsWindowTest, PrinterListFromTheSpooler) {
         w.ButtonOK->click();
     });
     EXPECT_EQ(PluginSettings.QueueIndex, 2);
+}
+
+TEST_F(SettingsWindowTest, AddSelectsTheNewPrintersWithoutWritingTheBlock) {
+    PluginSettings.QueueIndex = 0;
+    std::optional<ScopedPrinterList> added;
+    ScopedUrlOpener wizard([&](const QUrl&) {
+        added.emplace(std::vector<TPrinterEntry>{
+            {"Alpha", false}, {"Beta", true}, {"Delta", false}, {"Gamma", false}, {"Zeta", false}});
+        return true;
+    });
+    answers.Then(MsgResult::No).Then(MsgResult::Yes);
+    Run(1, [](Tfsettings& w) {
+        w.ButtonAddPrinter->click();  // No: nothing starts
+        EXPECT_EQ(w.comboPrinterlist->count(), 3);
+        w.ButtonAddPrinter->click();
+        EXPECT_EQ(w.comboPrinterlist->count(), 5);
+        EXPECT_EQ(w.comboPrinterlist->currentText(), "Zeta");  // the last new one
+        EXPECT_EQ(PluginSettings.QueueIndex, 0);  // until the next write-back
+    });
+    ASSERT_EQ(wizard.Urls().size(), 1u);
+    EXPECT_EQ(wizard.Urls()[0].scheme(), "http");
+}
+
+TEST_F(SettingsWindowTest, EnterInALengthBoxDoesNotCloseTheWindow) {
+    Run(22, [](Tfsettings& w) {
+        TmmNumEdit* width = w.fcustomform->mmNumEdit1;
+        width->setFocus();
+        width->selectAll();
+        QTest::keyClicks(width, "10 in");
+        QTest::keyClick(width, Qt::Key_Return);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_NEAR(width->Value(), 254, 1e-3);
+    });
 }
 
 TEST_F(SettingsWindowTest, BadBlockFromTheHostOpensAndOkWritesAValidBlock) {
