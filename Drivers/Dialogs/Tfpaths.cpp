@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -54,6 +55,9 @@ Tfpaths::Tfpaths(QWidget* parent) : QDialog(parent) {
     auto* v = new QVBoxLayout(this);
     QGridLayout* grid = nullptr;
     const char* group = nullptr;
+    // One label width for the three groups, so their edits line up.
+    int labelWidth = 0;
+    for (const TPathRow& r : kRows) labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(r.Label));
     int row = 0;
     for (int i = 0; i < kPathCount; ++i) {
         const TPathRow& r = kRows[i];
@@ -70,7 +74,9 @@ Tfpaths::Tfpaths(QWidget* parent) : QDialog(parent) {
         auto* browse = new QPushButton("...");
         browse->setObjectName(QString(r.Edit) + "Browse");
         browse->setFixedWidth(browse->fontMetrics().horizontalAdvance("...") + 16);
-        grid->addWidget(new QLabel(r.Label), row, 0);
+        auto* label = new QLabel(r.Label);
+        label->setMinimumWidth(labelWidth + 4);
+        grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
         grid->addWidget(browse, row, 2);
         ++row;
