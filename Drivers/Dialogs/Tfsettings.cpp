@@ -113,9 +113,10 @@ void Tfsettings::FormCreate() {
     layout->addWidget(PageControl1, 1);
 
     fcustomform = new Tfcustomform(this);
-    // The page order; the "Profiles" page takes its place third when it comes.
+    // The page order.
     PageControl1->addTab(TabSheet1 = BuildGeneral(), "General");
     PageControl1->addTab(TabSheet3 = BuildOutput(), "Output");
+    if ((TabSheet2 = BuildProfiles())) PageControl1->addTab(TabSheet2, "Profiles");
     PageControl1->addTab(TabSheet4 = BuildDither(), "Dither");
     PageControl1->addTab(TabSheet5 = BuildGcr(), "GCR");
     PageControl1->addTab(fcustomform->TabSheet1, "Page Size");
@@ -291,6 +292,11 @@ QWidget* Tfsettings::BuildGeneral() {
     v->addStretch(1);
     return page;
 }
+
+// The "Profiles" page and its pictures come with the profile manager; until
+// then the window has no such page.
+QWidget* Tfsettings::BuildProfiles() { return nullptr; }
+void Tfsettings::ShowProfileImages() {}
 
 QWidget* Tfsettings::BuildOutput() {
     auto* page = new QWidget;
@@ -671,6 +677,7 @@ void Tfsettings::SettingsToControls() {
     FilenameEdit1->setText(Text(output));
     ShowDitherPage();
     ShowGcrPage();
+    ShowProfileImages();
     CheckProfile();
     fcustomform->SettingsToControls();
 }

@@ -106,6 +106,9 @@ public:
     QPushButton* ButtonSetPaths = nullptr;
     QPushButton* ButtonTestPage = nullptr;
 
+    // "Profiles" (none yet)
+    QWidget* TabSheet2 = nullptr;
+
     // "Dither"
     QWidget* TabSheet4 = nullptr;
     QLabel* Image4 = nullptr;
@@ -144,6 +147,8 @@ private:
     void FormCreate();
     QWidget* BuildGeneral();
     QWidget* BuildOutput();
+    QWidget* BuildProfiles();
+    void ShowProfileImages();
     QWidget* BuildDither();
     QWidget* BuildGcr();
     void FillPrinterList();

@@ -14,7 +14,9 @@
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/USEGMENT.h"
 #include "Drivers/Gamut/uBlackgen.h"
+#include "Drivers/Dialogs/HelpIni.h"
 #include "Drivers/Dialogs/SettingsPages.h"
+#include "Platform/Paths.h"
 #include "Drivers/Print/uprintUtils.h"
 #include "Drivers/Print/uprintcontroller.h"
 
@@ -170,14 +172,17 @@ struct ScopedModuleRecords::Halftoning {
     }
 };
 
-// The live settings block and the settings window's loading flag.
+// The live settings block, the settings window's loading flag and the help
+// ini it chooses.
 struct ScopedModuleRecords::Settings {
     TPluginSettings block = PluginSettings;
     bool loading = SettingsLoading;
+    std::string helpFile = HelpFileName() == HostFolder() + "helpfile.ini" ? "" : HelpFileName();
 
     void Restore() const {
         PluginSettings = block;
         SettingsLoading = loading;
+        SetHelpFileName(helpFile);
     }
 };
 
