@@ -39,6 +39,7 @@
 #include "Platform/Beep.h"
 #include "Platform/Bitmap.h"
 #include "Platform/MessageBox.h"
+#include "Platform/QtApplication.h"
 #include "Platform/Shell.h"
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
@@ -683,6 +684,9 @@ void Tfsettings::SettingsToControls() {
 }
 
 bool Tfsettings::ControlsToSettings() {
+    // A black generation from outside (host, preset) is held to what the ink
+    // pipeline can take before the block is written anywhere.
+    PluginSettings.Gcr = UsableGcr(PluginSettings.Gcr);
     WriteShortString(PluginSettings.ProfilePath, FieldText(Edit1->text()));
     PluginSettings.QueueIndex = comboPrinterlist->currentIndex();
     WriteShortString(PluginSettings.OutputFile,
@@ -931,6 +935,7 @@ bool Tfsettings::ShowPageNamed(const QString& name) {
 }
 
 bool ShowSettingsWindow(bool pageSize) {
+    EnsureQtApplication();
     Tfsettings window(QApplication::activeWindow());
     Tfsettings* const outer = fsettings;
     fsettings = &window;

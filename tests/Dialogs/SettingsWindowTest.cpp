@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -456,7 +457,7 @@ TEST_F(SettingsWindowTest, BadBlockFromTheHostOpensAndOkWritesAValidBlock) {
     PluginSettings.RollWidthIndex = 40;
     PluginSettings.DotStyle = -3;
     PluginSettings.InkSet = 400;
-    PluginSettings.Gcr = {7, -1, 3, 9, 99999, 5};
+    PluginSettings.Gcr = {7, -1, std::nan(""), 9, 99999, 1};
     std::memset(PluginSettings.ProfilePath, 0, sizeof PluginSettings.ProfilePath);
     PluginSettings.ProfilePath[0] = 255;
     std::memset(PluginSettings.ProfilePath + 1, 'p', 255);
@@ -471,6 +472,14 @@ TEST_F(SettingsWindowTest, BadBlockFromTheHostOpensAndOkWritesAValidBlock) {
     EXPECT_EQ(PluginSettings.NoiseAmount, 0);
     EXPECT_GE(PluginSettings.Gcr.InkLimit, 255);
     EXPECT_LE(PluginSettings.Gcr.InkLimit, 1020);
+    for (const double v : {PluginSettings.Gcr.BeginAt, PluginSettings.Gcr.Smoothing,
+                           PluginSettings.Gcr.FullAt, PluginSettings.Gcr.Effect}) {
+        EXPECT_GE(v, 0);
+        EXPECT_LE(v, 1);
+    }
+    const auto stored = Registry::ReadBinary(SettingsRegistryKey, SettingsValueName);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(std::memcmp(stored->data(), &PluginSettings, sizeof(TPluginSettings)), 0);
     EXPECT_EQ(PluginSettings.ProfilePath[0], 255);
 }
 
