@@ -404,12 +404,9 @@ void Tfcustomform::ControlsToSettings() {
     s.Passes = SpinEdit2->value();
     s.XDpi = SpinEdit3->value();
     s.YDpi = SpinEdit4->value();
-    const double w = mmNumEdit1->Value(), h = mmNumEdit2->Value();
-    constexpr double most = std::numeric_limits<float>::max();
-    if (!std::isfinite(w) || !std::isfinite(h) || std::abs(w) > most || std::abs(h) > most)
-        throw std::range_error("The page size is too large");
-    s.PageWidthMm = static_cast<float>(w);
-    s.PageHeightMm = static_cast<float>(h);
+    // The length boxes hold singles already.
+    s.PageWidthMm = static_cast<float>(mmNumEdit1->Value());
+    s.PageHeightMm = static_cast<float>(mmNumEdit2->Value());
     PluginSettings = s;
 }
 

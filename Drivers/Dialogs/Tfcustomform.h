@@ -43,8 +43,8 @@ public:
     ~Tfcustomform() override;
 
     void SettingsToControls();
-    // Writes both pages into the block. A value the block cannot hold (a page
-    // size that is no finite single) leaves the block as it was and throws.
+    // Writes both pages into the block, all at once: a failure on the way
+    // leaves the block as it was.
     void ControlsToSettings();
 
     // The two pages; the settings window takes them into its page control.

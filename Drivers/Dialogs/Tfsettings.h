@@ -49,8 +49,8 @@ public:
     ~Tfsettings() override;
 
     void SettingsToControls();
-    // False when the printer pages hold a value the block cannot take: the
-    // message says which, and the printer part of the block stays as it was.
+    // False when writing the printer pages failed: the message says why, and
+    // the printer part of the block stays as it was.
     bool ControlsToSettings();
     void CheckProfile();
     void ShowDitherPage();
