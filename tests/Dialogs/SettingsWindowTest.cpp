@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -319,6 +320,36 @@ TEST_F(SettingsWindowTest, DitherPageControls) {
     });
 }
 
+TEST_F(SettingsWindowTest, SampleButtonsReplaceThePictureOnly) {
+    PluginSettings.DitherType = 1;
+    TPluginSettings before{};
+    Run(1, [&](Tfsettings& w) {
+        before = PluginSettings;
+        w.ButtonGradient->click();
+        EXPECT_EQ(w.Sample.Row(0)[0], 0);
+        EXPECT_EQ(w.Sample.Row(154)[0], 154 * 255 / 155);
+        for (const QColor pick : {QColor(255, 0, 0), QColor()}) {  // a colour, then Cancel
+            QTimer::singleShot(0, [pick] {
+                auto* d = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(d, nullptr);
+                if (!pick.isValid()) return d->reject();
+                d->setCurrentColor(pick);
+                d->accept();
+            });
+            w.ButtonSolid->click();
+            const uint8_t* px = w.Sample.Row(77) + 3 * 77;
+            EXPECT_EQ(px[2], 255);  // red, kept by the Cancel
+            EXPECT_EQ(px[1], 0);
+        }
+        // Red asks for no cyan and full magenta and yellow: the preview has no cyan dots.
+        const uint8_t* shown = w.Preview.Row(10) + 3 * 10;
+        EXPECT_EQ(shown[2], 255);
+        EXPECT_EQ(shown[1], 0);
+        EXPECT_EQ(shown[0], 0);
+    });
+    EXPECT_EQ(std::memcmp(&PluginSettings, &before, sizeof before), 0);
+}
+
 TEST_F(SettingsWindowTest, PrinterPropertiesWriteBackAndRefill) {
     PluginSettings.DotStyle = 9;
     PluginSettings.RollWidthIndex = 8;
@@ -436,6 +467,32 @@ TEST_F(SettingsWindowTest, AddSelectsTheNewPrintersWithoutWritingTheBlock) {
     });
     ASSERT_EQ(wizard.Urls().size(), 1u);
     EXPECT_EQ(wizard.Urls()[0].scheme(), "http");
+}
+
+TEST_F(SettingsWindowTest, PageSizeUnitsMediaAndOrientation) {
+    PluginSettings.RollMedia = 1;
+    PluginSettings.PageWidthMm = 300;
+    PluginSettings.PageHeightMm = 400;
+    EXPECT_TRUE(Run(22, [](Tfsettings& w) {
+        Tfcustomform& f = *w.fcustomform;
+        EXPECT_EQ(f.mmNumEdit1->NumberFormat(), TNumberFormat::uin);
+        QTest::mouseClick(f.dmm, Qt::LeftButton);
+        EXPECT_EQ(f.mmNumEdit1->NumberFormat(), TNumberFormat::umm);
+        EXPECT_EQ(f.mmNumEdit2->NumberFormat(), TNumberFormat::umm);
+        const QColor roll = f.mmNumEdit2->palette().color(QPalette::Base);
+        f.RadioSheet->click();
+        EXPECT_NE(f.mmNumEdit2->palette().color(QPalette::Base), roll);
+        EXPECT_TRUE(f.mmNumEdit2->isEnabled());
+        f.RadioLandscape->click();
+        EXPECT_NEAR(f.mmNumEdit1->Value(), 400, 1e-3);
+        EXPECT_NEAR(f.mmNumEdit2->Value(), 300, 1e-3);
+        f.RadioLandscape->click();  // no change of the checked radio: no exchange
+        EXPECT_NEAR(f.mmNumEdit1->Value(), 400, 1e-3);
+        w.ButtonOK->click();
+    }));
+    EXPECT_EQ(PluginSettings.RollMedia, 0);
+    EXPECT_NEAR(PluginSettings.PageWidthMm, 400, 1e-3);
+    EXPECT_NEAR(PluginSettings.PageHeightMm, 300, 1e-3);
 }
 
 TEST_F(SettingsWindowTest, EnterInALengthBoxDoesNotCloseTheWindow) {
