@@ -102,8 +102,7 @@ MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgBu
     MessageRequest request{text, caption, buttons, icon, MsgKind::Message, {}};
     if (g_responder) return g_responder->Answer(request);
 
-    EnsureQtApplication();
-    if (IsHeadless()) {
+    if (!EnsureQtApplication() || IsHeadless()) {
         std::fprintf(stderr, "[%s] %s\n", caption.empty() ? "Quarnel_ZK350" : caption.c_str(),
                      text.c_str());
         return DefaultButton(buttons);

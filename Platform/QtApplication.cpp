@@ -8,8 +8,12 @@
 
 namespace zk350 {
 
-void EnsureQtApplication() {
-    if (QCoreApplication::instance()) return;
+namespace {
+bool HasWidgetApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
+}  // namespace
+
+bool EnsureQtApplication() {
+    if (QCoreApplication::instance()) return HasWidgetApplication();
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -20,9 +24,11 @@ void EnsureQtApplication() {
     static char name[] = "Quarnel_ZK350";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);  // lives until the process ends
+    return true;
 }
 
 bool IsHeadless() {
+    if (!HasWidgetApplication()) return true;
     const QString name = QGuiApplication::platformName();
     return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
 }

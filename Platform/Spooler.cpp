@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -19,9 +21,18 @@ ScopedPrinterList* g_printerList = nullptr;
 ScopedSpoolSinkFactory* g_sinkFactory = nullptr;
 std::string g_selectedPrinter;
 
+std::string g_printServerError;
+
 std::string CupsErrorText(const char* fallback) {
     const char* text = cupsLastErrorString();
     return text && *text ? std::string(text) : std::string(fallback);
+}
+
+// CUPS's own text for a failed connection, said as what it means.
+std::string ServerUnreachableText() {
+    const char* server = cupsServer();
+    return std::string("The print server ") + (server ? server : "") +
+           " cannot be reached: " + CupsErrorText("no answer");
 }
 
 }  // namespace
@@ -30,20 +41,33 @@ std::string CupsErrorText(const char* fallback) {
 // Printer list
 
 std::vector<TPrinterEntry> GetPrinterList() {
+    g_printServerError.clear();
     if (g_printerList) return g_printerList->printers_;
     std::vector<TPrinterEntry> list;
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    // The user's default may be an instance ("printer/instance"): its printer
+    // is the default printer.
+    const char* defaultPrinter = nullptr;
+    for (int i = 0; i < count; ++i)
+        if (dests[i].is_default) defaultPrinter = dests[i].name;
     for (int i = 0; i < count; ++i) {
         if (dests[i].instance) continue;  // saved option sets, not printers
-        list.push_back({dests[i].name, dests[i].is_default != 0});
+        const bool isDefault = defaultPrinter && std::strcmp(dests[i].name, defaultPrinter) == 0;
+        list.push_back({dests[i].name, isDefault});
     }
     cupsFreeDests(count, dests);
+    // Server errors mean no answer; a server without queues answers with none.
+    if (count == 0 && cupsLastError() >= IPP_STATUS_ERROR_INTERNAL)
+        g_printServerError = ServerUnreachableText();
     return list;
 }
 
+const std::string& PrintServerError() { return g_printServerError; }
+
 std::string PrinterNameAt(int32_t index) {
     const auto list = GetPrinterList();
+    if (!g_printServerError.empty()) throw std::runtime_error(g_printServerError);
     if (index == -1) {
         for (const auto& p : list)
             if (p.IsDefault) return p.Name;
@@ -87,11 +111,52 @@ TCupsSpoolSink::~TCupsSpoolSink() {
     if (IsOpen()) Abort();
 }
 
-bool TCupsSpoolSink::FileFailure(const char* what) {
-    error_ = std::string(what) + ": " + std::strerror(errno);
+bool TCupsSpoolSink::FileFailure(const std::string& what) {
+    error_ = what + ": " + std::strerror(errno);
+    DropPrintFile();
+    return false;
+}
+
+// The document is written to a new file beside the print file and takes the
+// print file's place only when it is closed whole, so a failed or aborted job
+// leaves the old print file as it was.
+bool TCupsSpoolSink::OpenPrintFile(const std::string& path) {
+    // The name may come from a stored block: never write through a link or
+    // into anything but a regular file.
+    struct stat target {};
+    const bool exists = ::lstat(path.c_str(), &target) == 0;
+    if (!exists && errno != ENOENT) return FileFailure(path);
+    if (exists && !S_ISREG(target.st_mode)) {
+        error_ = path + ": not a regular file";
+        return false;
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::random_device rng;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(rng()));
+        std::string temporary = folder + "." + base + suffix + ".part";
+        fd_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd_ >= 0) {
+            temporary_ = std::move(temporary);
+            break;
+        }
+        if (errno != EEXIST) return FileFailure(path);
+    }
+    if (fd_ < 0) return FileFailure(path);
+    outputFile_ = path;
+    // A print file that is replaced keeps its permissions.
+    if (exists && ::fchmod(fd_, target.st_mode & 07777) != 0) return FileFailure(path);
+    return true;
+}
+
+void TCupsSpoolSink::DropPrintFile() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    return false;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
 }
 
 bool TCupsSpoolSink::Open(const std::string& printer, const std::string& documentName,
@@ -101,31 +166,12 @@ bool TCupsSpoolSink::Open(const std::string& printer, const std::string& documen
     jobId_ = 0;
     printer_ = printer;
 
-    if (!outputFile.empty()) {
-        // The name may come from a stored block: never follow a link, never
-        // block on a pipe, and write only into a regular file.
-        fd_ = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                     0666);
-        if (fd_ < 0) return FileFailure(outputFile.c_str());
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) return FileFailure(outputFile.c_str());
-        if (!S_ISREG(st.st_mode)) {
-            errno = EINVAL;
-            ::close(fd_);
-            fd_ = -1;
-            error_ = outputFile + ": not a regular file";
-            return false;
-        }
-        const int flags = ::fcntl(fd_, F_GETFL);
-        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd_, 0) != 0)
-            return FileFailure(outputFile.c_str());
-        return true;
-    }
+    if (!outputFile.empty()) return OpenPrintFile(outputFile);
 
     http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
                          nullptr);
     if (!http_) {
-        error_ = CupsErrorText("Unable to connect to the print server");
+        error_ = ServerUnreachableText();
         return false;
     }
     jobId_ = cupsCreateJob(http_, printer.c_str(), documentName.c_str(), 0, nullptr);
@@ -174,10 +220,12 @@ bool TCupsSpoolSink::Close() {
     if (fd_ >= 0) {
         const int rc = ::close(fd_);
         fd_ = -1;
-        if (rc != 0) {
-            error_ = std::string("Closing the print file failed: ") + std::strerror(errno);
+        if (rc != 0 || ::rename(temporary_.c_str(), outputFile_.c_str()) != 0) {
+            error_ = "Closing the print file " + outputFile_ + " failed: " + std::strerror(errno);
+            DropPrintFile();
             return false;
         }
+        temporary_.clear();
         return true;
     }
     if (!http_) {
@@ -196,8 +244,7 @@ bool TCupsSpoolSink::Close() {
 
 void TCupsSpoolSink::Abort() {
     if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+        DropPrintFile();
         return;
     }
     if (!http_) return;

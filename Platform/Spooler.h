@@ -25,8 +25,13 @@ struct TPrinterEntry {
 // them by name).
 std::vector<TPrinterEntry> GetPrinterList();
 
+// Why the last GetPrinterList had no answer: the print server cannot be
+// reached (with CUPS's text); empty when the server answered.
+const std::string& PrintServerError();
+
 // The printer at `index` of the list; -1 is the default printer. Throws
-// std::runtime_error ("Printer index out of range", "No default printer").
+// std::runtime_error ("Printer index out of range", "No default printer", or
+// the text of PrintServerError).
 std::string PrinterNameAt(int32_t index);
 
 // The list's spelling of `name`, matched without regard to letter case; empty
@@ -62,14 +67,15 @@ public:
 
     // Opens a raw document named `documentName` on `printer`; with a
     // non-empty `outputFile` the bytes go to that file and the queue is not
-    // contacted.
+    // contacted. The file is replaced only when the document is closed well.
     virtual bool Open(const std::string& printer, const std::string& documentName,
                       const std::string& outputFile) = 0;
     // Writes all `count` bytes, or fails: a short write is a failure.
     virtual bool Write(const void* data, size_t count) = 0;
     // Ends the document; false when the spooler refused it.
     virtual bool Close() = 0;
-    // Cancels an open document (the job is removed, a print file is left as it is).
+    // Cancels an open document: the job is cancelled; a print file keeps what it
+    // held before the document was opened.
     virtual void Abort() = 0;
     virtual bool IsOpen() const = 0;
 
@@ -98,11 +104,14 @@ public:
     int JobId() const { return jobId_; }
 
 private:
-    bool FileFailure(const char* what);
+    bool OpenPrintFile(const std::string& path);
+    bool FileFailure(const std::string& what);
+    void DropPrintFile();
     void CloseConnection();
 
     ::_http_s* http_ = nullptr;
     int fd_ = -1;
+    std::string outputFile_, temporary_;  // the print file and the file it is written to
     int jobId_ = 0;
     std::string printer_;
 };

@@ -309,7 +309,9 @@ void InitViewingConditions(TViewingConditions& VC, int32_t Surround, const TTrip
         adaptation[i] = VC.D / VC.WhiteRGB[i] + 1 - VC.D;
         VC.WhiteRGBc[i] = adaptation[i] * VC.WhiteRGB[i];
     }
-    VC.WhiteRGBp = Multiply(kHMInv, VC.WhiteRGBc);
+    // The white's Hunt-Pointer-Estevez responses (H M^-1 WhiteRGBc) are not
+    // kept apart: step 12 takes them, with FL, from the same forward map as
+    // every colour, so the white lands exactly where a colour of its XYZ does.
 
     // 8.-11.
     VC.N = VC.Yb / Yw;

@@ -30,7 +30,6 @@ struct TViewingConditions {
     TTriple WhiteRGB{};
     double D = 0;
     TTriple WhiteRGBc{};
-    TTriple WhiteRGBp{};
     double N = 0;
     double ChromaFactor = 0;
     double FL = 0;

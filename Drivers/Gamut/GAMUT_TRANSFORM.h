@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "Drivers/Gamut/InkOrder.h"
+
 namespace zk350 {
 
 inline constexpr int kLutGridSize = 65;
@@ -21,8 +23,8 @@ inline constexpr size_t kLutFileSize = kLutHeaderSize + kLutNodesSize;  // 2,197
 inline constexpr int32_t kLutFormatTag = 567;
 static_assert(kLutNodesSize == 2197000 && kLutFileSize == 2197104);
 
-// Ink order in a node and in a lookup's result.
-enum TLutInk { kLutBlack, kLutCyan, kLutMagenta, kLutYellow, kLutOrange, kLutGreen, kLutInkCount };
+// A node and a lookup's result hold the first six inks: K, C, M, Y, O, G.
+inline constexpr int kLutInkCount = InkG + 1;
 
 using TLutInks = std::array<uint8_t, kLutInkCount>;
 

@@ -108,12 +108,12 @@ void ColorToInks(const TGamutMapping& Mapping, const TGamutTransform* Lut, int32
         }
         JabToInks(Mapping, *Lut, J, a, b, inks);
     }
-    K = inks[kLutBlack];
-    C = inks[kLutCyan];
-    M = inks[kLutMagenta];
-    Y = inks[kLutYellow];
-    O = inks[kLutOrange];
-    G = inks[kLutGreen];
+    K = inks[InkK];
+    C = inks[InkC];
+    M = inks[InkM];
+    Y = inks[InkY];
+    O = inks[InkO];
+    G = inks[InkG];
 }
 
 void ColorsToInks(const TColorInput* Colors, size_t Count, bool IsLab, std::array<uint8_t, 6>* Inks) {

@@ -7,14 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Drivers/Gamut/InkOrder.h"
+
 namespace zk350 {
 
 struct TGamutMapping;
 struct TGamutTransform;
-
-// Ink order of every table, row and plane: black, cyan, magenta, yellow,
-// orange, green, red, blue.
-enum InkIndex : int { InkK = 0, InkC, InkM, InkY, InkO, InkG, InkR, InkB, InkCount };
 
 using TToneTable = std::array<uint8_t, 256>;
 

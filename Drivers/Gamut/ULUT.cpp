@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "Drivers/Gamut/COLOR_CONVERSIONS.h"
+#include "Drivers/Gamut/IMAGE_PREVIEW.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/USEGMENT.h"
 #include "Platform/IniFile.h"
@@ -314,7 +315,10 @@ void LoadGamutTransformFile(const std::string& Path) {
     GamutTransformFileName = CurrentGamutTransform ? Path : std::string();
 }
 
-void SetCurrentGMA(const TGMASettings& Set) { CurrentGMA = Set; }
+void SetCurrentGMA(const TGMASettings& Set) {
+    CurrentGMA = Set;
+    RemapPalette();
+}
 
 void SelectGMAByIntent(TGMASettings& Set, int32_t Intent) {
     const std::unique_ptr<TBigIniFile> ini = OpenProfileIni(ProfileFileName);
@@ -329,6 +333,7 @@ void SelectGMAByIntent(TGMASettings& Set, int32_t Intent) {
         }
     }
     ReadGMASection(Set, chosen, *ini);
+    RemapPalette();
 }
 
 void LoadGMAForIntent(TGMASettings& Set, int32_t Intent) { SelectGMAByIntent(Set, Intent); }

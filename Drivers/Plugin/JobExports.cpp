@@ -5,7 +5,12 @@
 #include <QColor>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <exception>
+#include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "Drivers/Plugin/JobOptions.h"
 #include "Drivers/Plugin/JobSettings.h"
@@ -15,6 +20,8 @@
 #include "Drivers/Print/HalftoneScreens.h"
 #include "Drivers/Print/SHprinters.h"
 #include "Drivers/Print/TPrintEngine.h"
+#include "Drivers/Print/TPrintEngine_Multi.h"
+#include "Drivers/Print/uprintcontroller.h"
 #include "Drivers/Print/uprintUtils.h"
 #include "Platform/ExportBarrier.h"
 #include "Platform/MessageBox.h"
@@ -48,6 +55,37 @@ void CheckJobSizes(const TJobSettings& job) {
     if (job.InkSet < 0 || job.InkSet > kHighestKnownInkSet)
         throw TJobRefusal("Cannot print with ink set " + std::to_string(job.InkSet) +
                           ": this printer knows ink sets 0 to 5.");
+    // Rows wider than the widest roll can never print, and would only take
+    // memory. The row is scaled by nearest pixel, so a wider source adds nothing.
+    const int32_t dpi = DeviceXDpi(job.XDpi);
+    const int32_t widest = WidestRollInches * dpi;
+    const auto tooWide = [&](const char* what, int32_t width) {
+        return TJobRefusal("Cannot print " + std::string(what) + " " + std::to_string(width) +
+                           " dots wide: this printer prints at most " + std::to_string(widest) +
+                           " dots a row (its widest roll, " + std::to_string(WidestRollInches) +
+                           " inches, at " + std::to_string(dpi) + " dpi).");
+    };
+    if (job.OutputWidth > widest) throw tooWide("a printed image", job.OutputWidth);
+    if (job.SourceWidth > widest) throw tooWide("a source image", job.SourceWidth);
+}
+
+// Shows why Prepare_PrintJob cannot make the job ready.
+void ShowPrepareFailure(std::exception_ptr failure) {
+    std::string text;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TJobRefusal& refusal) {
+        text = refusal.what();
+    } catch (const std::bad_alloc&) {
+        text = "Cannot print: there is not enough memory for a job of " +
+               std::to_string(JobSettings.OutputWidth) + " x " +
+               std::to_string(JobSettings.OutputHeight) + " dots.";
+    } catch (const std::exception& e) {
+        text = std::string("Cannot prepare the print job: ") + e.what();
+    } catch (...) {
+        text = "Cannot prepare the print job: unknown failure.";
+    }
+    ShowMessage(text, "Quarnel_ZK350", MsgButtons::Ok, MsgIcon::Warning);
 }
 
 // Engine set-up of a prepared job, every step under one guard.
@@ -198,17 +236,17 @@ uint8_t Prepare_PrintJob(int32_t SourceWidth, int32_t SourceHeight, int32_t Outp
         }
         try {
             PrintEngine = PrintEngineClass();
+            if (!PrintEngine) throw std::runtime_error("no print engine was made");
         } catch (...) {
             PrintEngine.reset();
+            ShowPrepareFailure(std::current_exception());
             return 1;
         }
-        if (!PrintEngine) return 1;
         try {
             SetUpEngine(*PrintEngine, JobSettings);
             result = 0;
-        } catch (const TJobRefusal& refusal) {
-            ShowMessage(refusal.what(), "Quarnel_ZK350", MsgButtons::Ok, MsgIcon::Warning);
         } catch (...) {
+            ShowPrepareFailure(std::current_exception());
         }
         return result;
     });
@@ -274,7 +312,8 @@ int32_t Plugin_StartPage(int32_t PageNumber) {
         }
         PrintEngine->SetScreenAngles(JobSettings.ScreenAngles);
         PrintEngine->StartPage();
-        return 0;
+        // A page of a document that failed to open (or lost a write) cannot print.
+        return PrintEngine->ErrorFlag ? 1 : 0;
     });
 }
 
@@ -289,8 +328,16 @@ int32_t Plugin_StartCut(void) {
 int32_t Plugin_PrintVector(int32_t Flags, double X, double Y) {
     return JobGuarded("Plugin_PrintVector", int32_t{1}, [&]() -> int32_t {
         if (!PrintEngine) return 1;
-        PrintEngine->PrintVector(Flags, static_cast<float>(X), static_cast<float>(Y));
-        return 0;
+        // Doubles beyond every single become infinite, which the engine refuses.
+        const auto single = [](double v) {
+            constexpr float infinite = std::numeric_limits<float>::infinity();
+            if (std::fabs(v) <= std::numeric_limits<float>::max()) return static_cast<float>(v);
+            return std::signbit(v) ? -infinite : infinite;
+        };
+        if (PrintEngine->PrintVector(Flags, single(X), single(Y))) return 0;
+        NextStatusRefresh = 0;
+        SetStage(StagePrintError);
+        return 1;
     });
 }
 
@@ -317,14 +364,28 @@ void Plugin_EndDoc(void) {
 void Plugin_ClosePrinter(void) {
     JobGuarded("Plugin_ClosePrinter", [] {
         if (!PrintEngine) return;
-        JobSettings.Status = 1;
+        const bool aborted = JobSettings.Status == JobAborted;
+        JobSettings.Status = JobAborted;
         SetStage(StageFinalizing);
         NextStatusRefresh = 0;
         try {
             UpdateStatusWindow();
         } catch (...) {
         }
-        PrintEngine->ClosePrinter();
+        // An aborted job is cancelled, never finished as a cut-off document.
+        if (aborted) {
+            PrintEngine->AbortPrinter();
+        } else {
+            const bool wasOpen = PrintEngine->DocumentOpen != 0;
+            if (!PrintEngine->ClosePrinter()) {
+                JobSettings.Status = JobFailed;
+                SetStage(StagePrintError);
+                // A refused open has had its message already.
+                if (wasOpen)
+                    ShowMessage("Printing Error:" + PrintEngine->LastErrorText(), "Quarnel_ZK350",
+                                MsgButtons::Ok, MsgIcon::Error);
+            }
+        }
         CloseStatusWindow();
     });
 }

@@ -1,6 +1,7 @@
 // The print-job state shared by the job exports and the windows that watch a job.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,12 @@ class TJobRefusal : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Status of the job record: 0 while the job runs; aborted once the user
+// confirmed Abort, and after Plugin_ClosePrinter; failed after a
+// Plugin_ClosePrinter that could not end the document whole.
+inline constexpr int32_t JobAborted = 1;
+inline constexpr int32_t JobFailed = 2;
 
 // Stage texts of the job record.
 inline constexpr std::string_view StageHeader = "Printing Header...";

@@ -3,6 +3,8 @@
 #include "Drivers/Gamut/CIECAM97.h"
 #include "Drivers/Gamut/COLOR_CONVERSIONS.h"
 #include "Drivers/Gamut/GMA_MULTIPOLY_CALC.h"
+#include "Drivers/Gamut/IMAGE_PREVIEW.h"
+#include "Drivers/Gamut/UCRTSET.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/USEGMENT.h"
@@ -18,9 +20,12 @@ struct ModuleLifetime {
         InitColorConversions();
         InitGmaToolsFrontend();
         InitProfileState();
+        InitImagePreview();
+        InitMonitors();
         InitGcrPresets();
     }
     ~ModuleLifetime() {
+        ClearPreviewImage();
         FinalizeProfileState();
         FreePolyTables();
         FreeGamutGrids();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Drivers/Gamut/PreviewImage.h"
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Plugin/JobSettings.h"
 #include "Drivers/Plugin/PluginObject.h"
@@ -49,7 +50,10 @@ void InitializePluginState() {
     }
 }
 
-void FinalizePluginState() { FreeProfile(); }
+void FinalizePluginState() {
+    FreeProfile();
+    FreePreview();
+}
 
 }  // namespace zk350
 
@@ -76,8 +80,9 @@ void Plugin_Free_Profile(void) {
     Guarded("Plugin_Free_Profile", [] { FreeProfile(); });
 }
 
-void Set_Plugin_Preview(ZkBitmap*) {
-    Guarded("Set_Plugin_Preview", [] {});
+void Set_Plugin_Preview(ZkBitmap* Bitmap) {
+    // The host's bitmap is only read; a handle that describes none leaves no preview.
+    Guarded("Set_Plugin_Preview", [&] { SetPreviewImage(Bitmap); });
 }
 
 void Finalize_Plugin(void) {
@@ -107,10 +112,16 @@ void Get_Plugin_Datatype(int32_t Id, uint8_t* Value) {
     Guarded("Get_Plugin_Datatype", [&] { WriteShortString(Value, 255, GetPluginDatatype(Id)); });
 }
 
-ZkBitmap* Get_GMA_Data(int32_t, int32_t, int32_t, int32_t) {
-    // Kind 1 needs a loaded profile, kind 2 a preview image; neither exists yet.
-    return Guarded("Get_GMA_Data", static_cast<ZkBitmap*>(nullptr),
-                   [] { return static_cast<ZkBitmap*>(nullptr); });
+ZkBitmap* Get_GMA_Data(int32_t Kind, int32_t, int32_t Width, int32_t Height) {
+    // Kind 1: the gamut plot (needs a loaded profile); kind 2: the preview rendered with
+    // the block's GMA set, which stays the current set (needs a preview image).
+    constexpr int32_t kMaxSide = 4096;
+    if (Width < 1 || Height < 1 || Width > kMaxSide || Height > kMaxSide) return nullptr;
+    return Guarded("Get_GMA_Data", static_cast<ZkBitmap*>(nullptr), [&]() -> ZkBitmap* {
+        if (Kind == 1) return GetGamutPlotBitmap(Width, Height, 1);
+        if (Kind == 2) return GetPreviewBitmap(0, PluginSettings.Gma, Width, Height);
+        return nullptr;
+    });
 }
 
 void Get_GMA_Desc(int32_t, uint8_t* Text) {

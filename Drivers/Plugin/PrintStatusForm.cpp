@@ -597,7 +597,7 @@ void DrawGraphGrid(QImage& graph) {
 
 void OpenStatusWindow() {
     if (g_window) return;
-    EnsureQtApplication();
+    if (!EnsureQtApplication()) return;  // a host without widgets: the job runs without the window
     g_disabled.clear();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->isEnabled()) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Print/uprintcontroller.h"
@@ -55,8 +56,15 @@ std::optional<float> ParseWholeNumber(std::string_view Text, const QLocale& Loca
         locale.toDouble(QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())), &ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
     const double rounded = std::nearbyint(value);
-    // Whole numbers beyond a 64-bit integer do not convert.
-    if (std::fabs(rounded) >= 9.2233720368547758e18) return std::nullopt;
+    // Every number whose nearest single is finite converts, so each text that
+    // GetPluginDatatype writes (15 digits of a stored single) is taken back.
+    // From the midpoint between the largest single and 2^128 on, a single
+    // would be infinite.
+    constexpr double kFirstInfinite = 0x1p128 - 0x1p103;
+    const double magnitude = std::fabs(rounded);
+    if (magnitude >= kFirstInfinite) return std::nullopt;
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    if (magnitude > kLargest) return rounded > 0 ? kLargest : -kLargest;
     return static_cast<float>(rounded);
 }
 

@@ -29,7 +29,8 @@ std::string GetPluginDatatype(int32_t Id, const QLocale& Locale = QLocale::syste
 // A decimal integer: optional sign and digits only, in the int32 range.
 std::optional<int32_t> ParseDecimalInteger(std::string_view Text);
 
-// A decimal number in Locale (group separators refused), rounded half to even.
+// A decimal number in Locale (group separators refused), rounded half to even;
+// none when its nearest single would be infinite.
 std::optional<float> ParseWholeNumber(std::string_view Text, const QLocale& Locale);
 
 // Up to 15 significant digits, general notation, with Locale's decimal separator.

@@ -136,14 +136,30 @@ bool TPrintEngine::OpenPrinter(int32_t queueIndex, const std::string& documentNa
 bool TPrintEngine::ClosePrinter() {
     bool ok = false;
     if (Sink && Sink->IsOpen()) {
-        ok = Sink->Close();
-        if (!ok) {
-            LastError = Sink->ErrorText();
-            ErrorFlag = 1;
+        if (ErrorFlag) {
+            // A document with a refused write or command is not whole: it must
+            // not print, nor replace a print file.
+            Sink->Abort();
+        } else {
+            ok = Sink->Close();
+            if (!ok) {
+                LastError = Sink->ErrorText();
+                ErrorFlag = 1;
+            }
         }
     }
     DocumentOpen = 0;
     return ok;
+}
+
+void TPrintEngine::AbortPrinter() {
+    if (Sink && Sink->IsOpen()) Sink->Abort();
+    DocumentOpen = 0;
+}
+
+void TPrintEngine::RefuseCommand(std::string text) {
+    ErrorFlag = 1;
+    LastError = std::move(text);
 }
 
 bool TPrintEngine::Write(const void* bytes, size_t count) {

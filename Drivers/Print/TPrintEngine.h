@@ -101,7 +101,11 @@ public:
     virtual void SetupChannels() = 0;
     virtual bool OpenPrinter(int32_t queueIndex, const std::string& documentName,
                              const std::string& outputFile);
+    // Ends the document; false when it was refused or, after a refused write
+    // or command, cancelled instead.
     virtual bool ClosePrinter();
+    // Cancels the open document (the user aborted the job).
+    void AbortPrinter();
     virtual bool Write(const void* bytes, size_t count);
     virtual void StartDoc() = 0;
     virtual void PrintRow(TPlaneBuffers& planes) = 0;
@@ -110,7 +114,8 @@ public:
     virtual void EndPage() {}
     virtual void StartCut() {}
     virtual void EndCut() {}
-    virtual void PrintVector(int32_t /*flags*/, float /*x*/, float /*y*/) {}
+    // False when the command was refused (the engine's error flag and text tell why).
+    virtual bool PrintVector(int32_t /*flags*/, float /*x*/, float /*y*/) { return true; }
 
     void SetScreenAngles(const double angles[kMaxPlanes]);
     void FreePlaneBuffers();
@@ -119,8 +124,11 @@ public:
     void ClearPlaneBuffers(uint32_t skip = 0);
     void SetDitherMode(int32_t method);
 
-    // The spooler's text for the last failure of OpenPrinter, Write or ClosePrinter.
+    // The spooler's text for the last failure of OpenPrinter, Write or ClosePrinter,
+    // or why the engine refused a command.
     const std::string& LastErrorText() const { return LastError; }
+    // Fails the job without writing: sets the error flag and the text.
+    void RefuseCommand(std::string text);
     // The document goes to this sink instead of a new one from CreateSpoolSink.
     void SetSpoolSink(std::unique_ptr<TSpoolSink> sink) { Sink = std::move(sink); }
     TSpoolSink* SpoolSink() const { return Sink.get(); }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "Drivers/Print/uprintcontroller.h"
@@ -36,9 +37,11 @@ TJobHeaderOptions LiveHeaderOptions() {
 
 }  // namespace
 
+int32_t DeviceXDpi(int32_t xDpi) { return xDpi == 360 ? 360 : 720; }
+
 std::string FormatJobHeader(int32_t xDpi, int32_t rasterWidth, int32_t rasterHeight,
                             const TJobHeaderOptions& options) {
-    const bool lowRes = xDpi == 360;
+    const bool lowRes = DeviceXDpi(xDpi) == 360;
     const int32_t passes = options.Passes >= 0 && options.Passes <= 2 ? options.Passes : 1;
     std::string h;
     h.reserve(160);
@@ -64,6 +67,10 @@ std::string FormatJobHeader(int32_t xDpi, int32_t rasterWidth, int32_t rasterHei
 std::string FormatPlaneHeader(int32_t count, bool lastPlane) {
     char buf[kPlaneHeaderMax];
     return std::string(buf, PutPlaneHeader(buf, count, lastPlane));
+}
+
+bool CutterCoordinateFits(double v) {
+    return std::isfinite(v) && std::fabs(v) * 100.0 <= 2147483647.0;
 }
 
 std::string FormatVector(int32_t flags, float x, float y) {
@@ -112,9 +119,16 @@ void TPrintEngine_Multi::StartCut() { Write(kCutStart, sizeof kCutStart); }
 
 void TPrintEngine_Multi::EndCut() { Write(kCutEnd, sizeof kCutEnd); }
 
-void TPrintEngine_Multi::PrintVector(int32_t flags, float x, float y) {
+bool TPrintEngine_Multi::PrintVector(int32_t flags, float x, float y) {
+    if (!CutterCoordinateFits(x) || !CutterCoordinateFits(y)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Cutter coordinates out of range: x = %g, y = %g",
+                      static_cast<double>(x), static_cast<double>(y));
+        RefuseCommand(text);
+        return false;
+    }
     const std::string command = FormatVector(flags, x, y);
-    Write(command.data(), command.size());
+    return Write(command.data(), command.size());
 }
 
 }  // namespace zk350

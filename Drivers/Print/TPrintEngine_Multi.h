@@ -18,11 +18,18 @@ struct TJobHeaderOptions {
     bool Unidirectional = true;
 };
 
+// The resolution that the job header gives the printer: 360 dpi when the job
+// asks for it, 720 dpi for every other value.
+int32_t DeviceXDpi(int32_t xDpi);
+
 std::string FormatJobHeader(int32_t xDpi, int32_t rasterWidth, int32_t rasterHeight,
                             const TJobHeaderOptions& options);
 // ESC "*b" count "V", or "W" for the last plane of a row.
 std::string FormatPlaneHeader(int32_t count, bool lastPlane);
 std::string FormatVector(int32_t flags, float x, float y);
+// True when a cutter coordinate can be written: finite, and its hundredths a
+// 32-bit number.
+bool CutterCoordinateFits(double v);
 
 extern const char kJobTrailer[11];
 extern const char kCutStart[13];
@@ -37,7 +44,7 @@ public:
     void EndDoc() override;
     void StartCut() override;
     void EndCut() override;
-    void PrintVector(int32_t flags, float x, float y) override;
+    bool PrintVector(int32_t flags, float x, float y) override;
 
 protected:
     TPrintEngine_Multi() = default;

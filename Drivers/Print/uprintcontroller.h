@@ -20,6 +20,8 @@ extern TPluginSettings PluginSettings;
 inline constexpr int32_t RollWidthCount = 6;
 inline constexpr float RollPrintableWidths[RollWidthCount] = {588, 892, 1045, 1248, 1350, 1502};
 inline constexpr int32_t DefaultRollWidthIndex = 2;
+// The widest roll the printer takes, in inches (roll width index 5).
+inline constexpr int32_t WidestRollInches = 60;
 
 // Writes the printer part of the block; every other byte, padding included, stays.
 void SetPrinterDefaults(TPluginSettings& Settings = PluginSettings);

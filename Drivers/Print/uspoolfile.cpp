@@ -96,8 +96,82 @@ bool ConfirmSpoolContinue() {
                        {}, MsgButtons::AbortRetry, MsgIcon::Warning) != MsgResult::Retry;
 }
 
+bool SendSpoolFile(const std::string& fileName, int32_t queueIndex, TSpoolProgress& progress) {
+    std::string printer;
+    try {
+        printer = PrinterNameAt(queueIndex);  // -1: the default destination
+    } catch (const std::exception& e) {
+        ShowMessage(std::string("Unable to Print!\n\n") + e.what());
+        return false;
+    }
+    SelectPrinter(printer);
+    progress.Begin(printer, BaseName(fileName));
+
+    // The file is checked before a job exists, so a bad file leaves no job behind.
+    TSpoolInput input;
+    std::string error;
+    if (!input.Open(fileName, error)) {
+        ShowMessage("Unable to Print!\n\n" + error);
+        return false;
+    }
+    std::unique_ptr<TSpoolSink> sink = CreateSpoolSink();
+    if (!sink->Open(printer, kDocumentName, {})) {
+        ShowMessage("Unable to Print!\n\n" + sink->ErrorText());
+        return false;
+    }
+
+    const int64_t size = input.Size();
+    progress.Sending(size);
+    std::vector<uint8_t> buffer(kSpoolBlockSize);
+    int64_t sent = 0;
+    bool complete = false;
+    for (;;) {
+        const ssize_t n = input.Read(buffer.data(), buffer.size());
+        if (n < 0) {
+            ShowMessage("Unable to Print!\n\n" + fileName + ": " + SystemErrorText(errno));
+            break;
+        }
+        if (n == 0) {
+            complete = true;
+            break;
+        }
+        progress.Poll();
+        bool delivered = false;
+        for (;;) {  // Retry sends the same block again
+            if (sink->Write(buffer.data(), static_cast<size_t>(n))) {
+                delivered = true;
+                progress.Written(true);
+                break;
+            }
+            progress.Written(false);
+            if (ConfirmSpoolContinue()) {
+                ShowMessage("Printing Error:" + sink->ErrorText());
+                break;
+            }
+        }
+        if (!delivered) break;
+        sent += n;
+        if (!progress.Sent(sent, size)) break;
+    }
+
+    progress.End();
+    if (!complete) {
+        sink->Abort();  // an unfinished transfer must not print
+        return false;
+    }
+    if (!sink->Close()) {
+        ShowMessage("Printing Error:" + sink->ErrorText());
+        return false;
+    }
+    return true;
+}
+
 bool SpoolFileToPrinter(const std::string& fileName, int32_t queueIndex) {
-    EnsureQtApplication();
+    // A host without a widget application gets the transfer without a window.
+    if (!EnsureQtApplication()) {
+        TSpoolProgress quiet;
+        return SendSpoolFile(fileName, queueIndex, quiet);
+    }
     Tfspoolfile window;
     window.FileName = fileName;
     window.QueueIndex = queueIndex;
@@ -203,91 +277,48 @@ void Tfspoolfile::FormPaint() {
     close();
 }
 
+// The window's side of a transfer: labels, animation, progress, Pause and Abort.
+class Tfspoolfile::Progress final : public TSpoolProgress {
+public:
+    explicit Progress(Tfspoolfile& f) : f_(f) {}
+    void Begin(const std::string& printer, const std::string& fileName) override {
+        f_.Label3->setText(QString::fromStdString(printer));
+        f_.Label5->setText(QString::fromStdString(fileName));
+        f_.repaint();
+        ProcessMessages();
+    }
+    void Sending(int64_t size) override {
+        f_.Label7->setText(Megabytes(size));
+        f_.SetAnimation(true);
+        f_.dabort->show();
+    }
+    void Poll() override { ProcessMessages(); }
+    void Written(bool ok) override {
+        f_.SetAnimation(ok && !f_.dpause->isChecked());
+        f_.imageError->setVisible(!ok);
+    }
+    bool Sent(int64_t sent, int64_t size) override {
+        f_.Label9->setText(Megabytes(sent));
+        f_.ProgressBar1->setValue(static_cast<int>(std::min<int64_t>(sent * 100 / size, 100)));
+        ProcessMessages();
+        while (f_.dpause->isChecked() && f_.AbortTag != 1)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return f_.AbortTag != 1;
+    }
+    void End() override {
+        f_.dabort->hide();
+        f_.SetAnimation(false);
+    }
+
+private:
+    Tfspoolfile& f_;
+};
+
 bool Tfspoolfile::SendFile(const std::string& fileName, int32_t queueIndex) {
     dabort->hide();
     AbortTag = 0;
-    int64_t sent = 0;
-
-    std::string printer;
-    try {
-        printer = PrinterNameAt(queueIndex);  // -1: the default destination
-    } catch (const std::exception& e) {
-        ShowMessage(std::string("Unable to Print!\n\n") + e.what());
-        return false;
-    }
-    SelectPrinter(printer);
-    Label3->setText(QString::fromStdString(printer));
-    Label5->setText(QString::fromStdString(BaseName(fileName)));
-    repaint();
-    ProcessMessages();
-
-    // The file is checked before a job exists, so a bad file leaves no job behind.
-    TSpoolInput input;
-    std::string error;
-    if (!input.Open(fileName, error)) {
-        ShowMessage("Unable to Print!\n\n" + error);
-        return false;
-    }
-    std::unique_ptr<TSpoolSink> sink = CreateSpoolSink();
-    if (!sink->Open(printer, kDocumentName, {})) {
-        ShowMessage("Unable to Print!\n\n" + sink->ErrorText());
-        return false;
-    }
-
-    const int64_t size = input.Size();
-    Label7->setText(Megabytes(size));
-    SetAnimation(true);
-    dabort->show();
-
-    std::vector<uint8_t> buffer(kSpoolBlockSize);
-    bool complete = false;
-    for (;;) {
-        const ssize_t n = input.Read(buffer.data(), buffer.size());
-        if (n < 0) {
-            ShowMessage("Unable to Print!\n\n" + fileName + ": " + SystemErrorText(errno));
-            break;
-        }
-        if (n == 0) {
-            complete = true;
-            break;
-        }
-        ProcessMessages();
-        bool delivered = false;
-        for (;;) {  // Retry sends the same block again
-            if (sink->Write(buffer.data(), static_cast<size_t>(n))) {
-                delivered = true;
-                SetAnimation(!dpause->isChecked());
-                imageError->hide();
-                break;
-            }
-            SetAnimation(false);
-            imageError->show();
-            if (ConfirmSpoolContinue()) {
-                ShowMessage("Printing Error:" + sink->ErrorText());
-                break;
-            }
-        }
-        if (!delivered) break;
-        sent += n;
-        Label9->setText(Megabytes(sent));
-        ProgressBar1->setValue(static_cast<int>(std::min<int64_t>(sent * 100 / size, 100)));
-        ProcessMessages();
-        while (dpause->isChecked() && AbortTag != 1)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (AbortTag == 1) break;
-    }
-
-    dabort->hide();
-    SetAnimation(false);
-    if (!complete) {
-        sink->Abort();  // an unfinished transfer must not print
-        return false;
-    }
-    if (!sink->Close()) {
-        ShowMessage("Printing Error:" + sink->ErrorText());
-        return false;
-    }
-    return true;
+    Progress progress(*this);
+    return SendSpoolFile(fileName, queueIndex, progress);
 }
 
 void Tfspoolfile::dabortClick() {

@@ -21,8 +21,26 @@ std::string SystemErrorText(int code);
 // Asks whether to go on after a refused block: true for Abort, false for Retry.
 bool ConfirmSpoolContinue();
 
-// Shows the spool window for the file and the queue (-1 = the default
+// What a transfer tells whoever shows it, and asks: Sent returns false to stop
+// (the user aborted). Without a window nothing is shown and nothing stops it.
+class TSpoolProgress {
+public:
+    virtual ~TSpoolProgress() = default;
+    virtual void Begin(const std::string& /*printer*/, const std::string& /*fileName*/) {}
+    virtual void Sending(int64_t /*size*/) {}  // the document is open
+    virtual void Poll() {}                     // before each block
+    virtual void Written(bool /*ok*/) {}       // each write of a block
+    virtual bool Sent(int64_t /*sent*/, int64_t /*size*/) { return true; }
+    virtual void End() {}
+};
+
+// Sends the file in blocks as a raw document to the queue (-1 = the default
 // printer); true when every byte reached the queue and the queue took the job.
+// Failures are shown as message boxes.
+bool SendSpoolFile(const std::string& fileName, int32_t queueIndex, TSpoolProgress& progress);
+
+// Shows the spool window for the file and the queue and sends it; a host
+// without a widget application gets the transfer without the window.
 bool SpoolFileToPrinter(const std::string& fileName, int32_t queueIndex);
 
 class Tfspoolfile : public QDialog {
@@ -60,6 +78,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class Progress;
     void FormPaint();
     bool Sending() const;
     void SetAnimation(bool running);

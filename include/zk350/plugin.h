@@ -140,7 +140,7 @@ typedef struct TPrinterDescription {
 
 /* The job record (944 bytes). */
 typedef struct TJobSettings {
-    int32_t Status;
+    int32_t Status;         /* 0 running; 1 aborted or closed; 2 closed, but the job failed */
     uint8_t JobName[256];   /* string[255] */
     uint32_t StartTick;
     int32_t PageNumber;

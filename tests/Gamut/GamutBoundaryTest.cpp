@@ -33,14 +33,17 @@ TSpherical SphericalOf(const TGamutCell& c) { return LabToSpherical(c.L, c.A, c.
 }
 
 TEST(GamutBoundary, StartUpStateAndResetSetsPrinterBlack) {
-    // Module start: three allocated radius-0 grids, printer black 50, others 0.
-    for (const TGamutGrid* g : {&PrinterGamut, &SourceGamut, &MappedSourceGamut}) {
+    // Module start: the printer and mapped grids allocated with radius 0, printer
+    // black 50, mapped black 0; the source grid holds the RGB cube's surface.
+    for (const TGamutGrid* g : {&PrinterGamut, &MappedSourceGamut}) {
         ASSERT_TRUE(g->Allocated());
         EXPECT_EQ(g->Cell(7, 3).L, 50.0f);
         EXPECT_EQ(g->Cell(7, 3).Count, 0);
     }
+    ASSERT_TRUE(SourceGamut.Allocated());
+    EXPECT_GT(SourceGamut.Cell(7, 3).Count, 0);
     EXPECT_EQ(PrinterBlackL, 50.0f);
-    EXPECT_EQ(SourceBlackL, 0.0f);
+    EXPECT_GT(SourceBlackL, 0.0f);
     EXPECT_EQ(MappedSourceBlackL, 0.0f);
     // Whichever grid is reset, the printer black follows its radius.
     ResetGamutGrid(SourceGamut, 5.0f);

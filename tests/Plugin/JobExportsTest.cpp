@@ -4,8 +4,15 @@
 
 #include <QWidget>
 
+#include <cups/cups.h>
+
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <memory>
+#include <string>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "Drivers/Gamut/InkPipeline.h"
@@ -21,6 +28,7 @@
 #include "Platform/MessageBox.h"
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
+#include "support/TestEnvironment.h"
 #include "zk350/plugin.h"
 
 namespace zk350 {
@@ -127,6 +135,91 @@ TEST_F(JobExports, BadJobsAreRefusedWithAMessage) {
     EXPECT_EQ(Prepare(), 0);
 }
 
+// Rows wider than the widest roll (60 inches) at the resolution the printer is
+// sent are refused before anything is allocated, with the width and the limit.
+TEST_F(JobExports, RowsWiderThanTheWidestRollAreRefused) {
+    ScopedMessageResponder boxes([](const MessageRequest&) { return MsgResult::Ok; });
+    struct Case {
+        int32_t xDpi, sw, ow;
+        bool ready;
+        const char* width;  // named in the message, with the limit
+        const char* limit;
+    } cases[] = {
+        {720, 100, 43200, true, "", ""},
+        {720, 43200, 100, true, "", ""},
+        {720, 100, 43201, false, "43201", "43200"},
+        {720, 43201, 100, false, "43201", "43200"},
+        {1440, 100, 43201, false, "43201", "43200"},  // the printer is sent 720 dpi
+        {360, 100, 21600, true, "", ""},
+        {360, 100, 21601, false, "21601", "21600"},
+        {720, 100, 2147483647, false, "2147483647", "43200"},
+        {720, 2147483647, 100, false, "2147483647", "43200"},
+    };
+    for (const Case& c : cases) {
+        PluginSettings.XDpi = c.xDpi;
+        const size_t before = boxes.Messages().size();
+        EXPECT_EQ(Prepare(c.sw, 4, c.ow, 2), c.ready ? 0 : 1) << c.xDpi << " dpi, " << c.ow;
+        if (c.ready) {
+            EXPECT_EQ(boxes.Messages().size(), before);
+            continue;
+        }
+        ASSERT_EQ(boxes.Messages().size(), before + 1);
+        const std::string& text = boxes.Messages().back().text;
+        EXPECT_NE(text.find(std::string(" ") + c.width + " dots wide"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("at most ") + c.limit + " dots"), std::string::npos) << text;
+        EXPECT_EQ(PrintEngine->Planes, nullptr) << "nothing allocated";
+    }
+}
+
+// Engines that fail in the ways a job set-up can: each failure is shown with
+// its text, and the job is not ready.
+class FailingEngine : public TPrintEngine_Generic {
+public:
+    static inline int Mode = 0;
+    void SetupChannels() override {
+        if (Mode == 1) throw std::runtime_error("channels broke");
+        if (Mode == 2) throw 42;
+        TPrintEngine_Generic::SetupChannels();
+    }
+    void CreatePlaneBuffers(int32_t channels, int32_t bits, int32_t width, bool errors) override {
+        if (Mode == 3) throw std::bad_alloc();
+        TPrintEngine_Generic::CreatePlaneBuffers(channels, bits, width, errors);
+    }
+};
+
+TEST_F(JobExports, EveryFailureOfPrepareIsShown) {
+    ScopedMessageResponder boxes([](const MessageRequest&) { return MsgResult::Ok; });
+    const TPrintEngineClass registered = PrintEngineClass;
+    struct Case {
+        TPrintEngineClass engineClass;
+        int mode;
+        const char* says;
+    } cases[] = {
+        {[]() -> std::unique_ptr<TPrintEngine> { throw std::runtime_error("no engine today"); },
+         0, "no engine today"},
+        {[]() -> std::unique_ptr<TPrintEngine> { return nullptr; }, 0, "no print engine"},
+        {[]() -> std::unique_ptr<TPrintEngine> { return NewPrintEngine<FailingEngine>(); }, 1,
+         "channels broke"},
+        {[]() -> std::unique_ptr<TPrintEngine> { return NewPrintEngine<FailingEngine>(); }, 2,
+         "unknown failure"},
+        {[]() -> std::unique_ptr<TPrintEngine> { return NewPrintEngine<FailingEngine>(); }, 3,
+         "not enough memory for a job of 16 x 8 dots"},
+    };
+    for (const Case& c : cases) {
+        PrintEngineClass = c.engineClass;
+        FailingEngine::Mode = c.mode;
+        const size_t before = boxes.Messages().size();
+        EXPECT_EQ(Prepare(), 1) << c.says;
+        ASSERT_EQ(boxes.Messages().size(), before + 1) << c.says;
+        EXPECT_NE(boxes.Messages().back().text.find(c.says), std::string::npos)
+            << boxes.Messages().back().text;
+    }
+    PrintEngineClass = registered;
+    FailingEngine::Mode = 0;
+    EXPECT_EQ(Prepare(), 0);
+    EXPECT_EQ(boxes.Messages().size(), std::size(cases));
+}
+
 TEST_F(JobExports, TinyOutputsAndExtremePreviewsPrint) {
     struct Case {
         int32_t sw, sh, ow, oh;
@@ -214,6 +307,37 @@ TEST_F(JobExports, CutterCommandsGoIntoTheDocument) {
     Plugin_EndCut();
     const std::string written(record->Bytes.begin() + before, record->Bytes.end());
     EXPECT_EQ(written, "\x1b%0B!ST1;SP1;PU;PA250,12;PD300,-100;\x1bPG;");
+}
+
+// Coordinates whose hundredths are no 32-bit number never reach the stream:
+// the command is refused and the job has failed.
+TEST_F(JobExports, CutterCoordinatesOutOfRangeAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, double> refused[] = {
+        {nan, 1.0}, {1.0, nan}, {inf, 1.0}, {1.0, -inf}, {1e300, 1.0}, {1.0, -1e39},
+        {21474838.0, 1.0}, {1.0, -9.3e18},
+    };
+    for (const auto& [x, y] : refused) {
+        StartJob();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(Plugin_StartCut(), 0);
+        const size_t before = record->Bytes.size();
+        EXPECT_EQ(Plugin_PrintVector(6, x, y), 1) << x << ", " << y;
+        EXPECT_EQ(record->Bytes.size(), before) << x << ", " << y;
+        EXPECT_EQ(PrintEngine->ErrorFlag, 1);
+        EXPECT_NE(PrintEngine->LastErrorText().find("Cutter coordinates out of range"),
+                  std::string::npos);
+        EXPECT_EQ(Stage(), "Print Error Detected!");
+        Finalize_PrintJob();
+    }
+    // The largest distances that fit are written.
+    StartJob();
+    const size_t before = record->Bytes.size();
+    EXPECT_EQ(Plugin_PrintVector(0, 21474836.0, -21474836.0), 0);
+    EXPECT_EQ(std::string(record->Bytes.begin() + before, record->Bytes.end()),
+              "PD-2147483600,2147483600;");
+    EXPECT_EQ(PrintEngine->ErrorFlag, 0);
 }
 
 TEST_F(JobExports, OutputRowsBeforeAnySourceRowPrintNoInk) {
@@ -304,6 +428,78 @@ TEST_F(JobExports, AbortIsReportedThroughTheStatus) {
     EXPECT_EQ(Plugin_Status(), 1);
 }
 
+// How a job ends: a whole document is closed; a refused write anywhere (the
+// trailer's too) or a refused close fails the job with a message and status 2,
+// and its document is cancelled; an aborted job is cancelled without a message.
+TEST_F(JobExports, AJobEndsClosedFailedOrCancelled) {
+    struct Case {
+        const char* what;
+        bool failTrailer, failRow, failClose, abort;
+        int32_t status;
+        const char* says;  // "" for no message
+        int closed, aborted;
+    } cases[] = {
+        {"whole", false, false, false, false, 1, "", 1, 0},
+        {"trailer refused", true, false, false, false, 2, "Printing Error:Write refused", 0, 1},
+        {"row refused", false, true, false, false, 2, "Printing Error:Write refused", 0, 1},
+        {"close refused", false, false, true, false, 2, "Printing Error:Close refused", 1, 0},
+        {"aborted", false, false, false, true, 1, "", 0, 1},
+    };
+    for (const Case& c : cases) {
+        record = std::make_shared<TMemorySpoolRecord>();
+        ScopedSpoolSinkFactory sink([r = record] { return std::make_unique<TMemorySpoolSink>(r); });
+        ScopedMessageResponder boxes([](const MessageRequest&) { return MsgResult::Yes; });
+        StartJob();
+        if (HasFatalFailure()) return;
+        record->FailClose = c.failClose;
+        ASSERT_EQ(SourceRow(100), 0);
+        if (c.failRow) record->FailWrites = {record->WriteCalls};
+        EXPECT_EQ(OutputRow(0), c.failRow ? 1 : 0) << c.what;
+        if (c.abort) {
+            StatusWindow()->dabort->click();
+            NextStatusRefresh = 0;
+            EXPECT_EQ(OutputRow(1), 0);
+            EXPECT_EQ(Plugin_Status(), 1);
+        }
+        Plugin_EndPage();
+        if (c.failTrailer) record->FailWrites = {record->WriteCalls};
+        Plugin_EndDoc();
+        Plugin_ClosePrinter();
+        EXPECT_EQ(Plugin_Status(), c.status) << c.what;
+        EXPECT_EQ(StatusWindow(), nullptr) << c.what;
+        EXPECT_EQ(record->Closed, c.closed) << c.what;
+        EXPECT_EQ(record->Aborted, c.aborted) << c.what;
+        const std::string says = c.says;
+        std::vector<std::string> texts;
+        for (const MessageRequest& m : boxes.Messages())
+            if (m.text != "Abort Printing?") texts.push_back(m.text);
+        EXPECT_EQ(texts, says.empty() ? std::vector<std::string>{} : std::vector<std::string>{says})
+            << c.what;
+        if (!says.empty()) EXPECT_EQ(Stage(), "Print Error Detected!") << c.what;
+        Finalize_PrintJob();
+        EXPECT_EQ(record->Closed + record->Aborted, 1) << c.what << ": one end only";
+    }
+}
+
+// After a refused open nothing of the job reports success, and its end says
+// it failed without a second message.
+TEST_F(JobExports, NothingSucceedsAfterARefusedOpen) {
+    ScopedMessageResponder boxes([](const MessageRequest&) { return MsgResult::Ok; });
+    record->FailOpen = true;
+    ASSERT_EQ(Prepare(), 0);
+    EXPECT_EQ(Plugin_OpenPrinter(), 1);
+    EXPECT_EQ(Plugin_StartDoc(name.data()), 1);
+    EXPECT_EQ(Plugin_StartPage(1), 1);
+    EXPECT_EQ(SourceRow(100), 0);  // separating needs no printer
+    EXPECT_EQ(OutputRow(0), 1);
+    Plugin_EndPage();
+    Plugin_EndDoc();
+    Plugin_ClosePrinter();
+    EXPECT_EQ(Plugin_Status(), 2);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text.rfind("Cant Open Printer!", 0), 0u);
+}
+
 TEST_F(JobExports, PreviewLinesOfHugeRowNumbersStayInRange) {
     StartJob();
     ASSERT_EQ(OutputRow(2147483647), 0);
@@ -324,6 +520,23 @@ TEST_F(JobExports, FinalizeClosesAWindowLeftOpen) {
     EXPECT_EQ(StatusWindow(), nullptr);
     EXPECT_TRUE(host.isEnabled());
     EXPECT_EQ(record->Aborted, 1);  // the unfinished document is cancelled
+}
+
+// With the print server out of reach, a job for the default printer says so,
+// with CUPS's text, instead of "No default printer".
+TEST(JobQueue, AnUnreachableServerIsNamedWhenTheJobOpens) {
+    ResetSettingsToDefaults();
+    const std::string socket = test::MakeTempFolder("nocups") + "none.sock";
+    cupsSetServer(socket.c_str());
+    ScopedMessageResponder boxes([](const MessageRequest&) { return MsgResult::Ok; });
+    const std::vector<uint8_t> name = Text("job");
+    ASSERT_EQ(Prepare_PrintJob(8, 4, 16, 8, 5, name.data()), 0);
+    EXPECT_EQ(Plugin_OpenPrinter(), 1);
+    Finalize_PrintJob();
+    cupsSetServer(nullptr);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    const std::string& text = boxes.Messages()[0].text;
+    EXPECT_EQ(text.rfind("The print server " + socket + " cannot be reached: ", 0), 0u) << text;
 }
 
 }  // namespace

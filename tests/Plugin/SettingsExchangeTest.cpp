@@ -2,7 +2,9 @@
 
 #include <QLocale>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
@@ -228,6 +230,38 @@ TEST(GetPluginDatatype, ValuesAsTextInTheUsersLocale) {
     for (const auto& [id, text] : cases) EXPECT_EQ(GetPluginDatatype(id, kC), text) << id;
     EXPECT_EQ(GetPluginDatatype(19, kGerman), "215,899993896484");
     EXPECT_EQ(GetPluginDatatype(20, kGerman), "210");
+}
+
+// What the host reads is a text it can send back: every finite single, also
+// those whose 15 digits round beyond a 64-bit integer or beyond the largest single.
+TEST(GetPluginDatatype, EveryReportedPageSizeIsTakenBack) {
+    const float largest = std::numeric_limits<float>::max();
+    const float stored[] = {210.0f, 215.9f, -3.0f, 0.0f, 16777216.0f, 9.2233720368547e18f,
+                            9.223372036854775807e18f, 1e30f, largest, -largest,
+                            std::numeric_limits<float>::denorm_min()};
+    for (const QLocale* locale : {&kC, &kGerman}) {
+        for (const float value : stored) {
+            TPluginSettings s{};
+            SetPrinterDefaults(s);
+            s.PageWidthMm = value;
+            PluginSettings = s;
+            const std::string text = GetPluginDatatype(19, *locale);
+            ASSERT_TRUE(SetPluginDatatype(19, text, *locale)) << value << " read as " << text;
+            // A whole number comes back as itself.
+            if (std::nearbyint(value) == value) EXPECT_EQ(PluginSettings.PageWidthMm, value) << text;
+            // And a second round changes nothing.
+            const float first = PluginSettings.PageWidthMm;
+            ASSERT_TRUE(SetPluginDatatype(19, GetPluginDatatype(19, *locale), *locale));
+            EXPECT_EQ(PluginSettings.PageWidthMm, first) << text;
+        }
+    }
+    // The text of the report that started this: set, read, set again.
+    ASSERT_TRUE(SetPluginDatatype(20, "9.2233720368547e18", kC));
+    EXPECT_EQ(GetPluginDatatype(20, kC), "9.22337203685478e+18");
+    EXPECT_TRUE(SetPluginDatatype(20, GetPluginDatatype(20, kC), kC));
+    // Beyond every single there is nothing to store.
+    EXPECT_FALSE(SetPluginDatatype(20, "3.5e38", kC));
+    EXPECT_EQ(PluginSettings.PageHeightMm, 9.2233720368547e18f);
 }
 
 TEST(FormatGeneral, FifteenSignificantDigits) {

@@ -5,12 +5,15 @@
 #include <cups/cups.h>
 
 #include <QProcess>
+#include <QStringList>
 #include <QProcessEnvironment>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -18,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "Drivers/Plugin/JobExports.h"
+#include "Drivers/Plugin/PrintStatusForm.h"
+#include "Drivers/Plugin/SettingsPersistence.h"
 #include "Drivers/Print/TPrintEngine_Multi.h"
 #include "Drivers/Print/uprintUtils.h"
 #include "Drivers/Print/uprintcontroller.h"
@@ -25,6 +31,7 @@
 #include "Platform/MessageBox.h"
 #include "Platform/Spooler.h"
 #include "support/TestEnvironment.h"
+#include "zk350/plugin.h"
 
 namespace zk350 {
 namespace {
@@ -215,6 +222,106 @@ TEST_F(PrivateCups, AQueueTheServerDoesNotKnowRefusesTheDocument) {
     EXPECT_GT(responder.Messages()[0].text.size(), 18u);
 }
 
+// The user's default named as an instance ("lpoptions -d printer/instance")
+// makes that instance's printer the default printer.
+TEST_F(PrivateCups, AnInstanceAsTheUsersDefaultMakesItsPrinterTheDefault) {
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string folder = std::string(home) + "/.cups";
+    std::filesystem::create_directories(folder);
+    const std::string lpoptions = folder + "/lpoptions";
+    for (const std::string text : {"Default " + queue + "/wide\n",
+                                   "Dest " + queue + "/draft copies=2\nDefault " + queue + "/draft\n"}) {
+        test::WriteFileText(lpoptions, text);
+        const auto list = GetPrinterList();
+        std::filesystem::remove(lpoptions);
+        ASSERT_EQ(list.size(), 1u) << text;
+        EXPECT_EQ(list[0].Name, queue);
+        EXPECT_TRUE(list[0].IsDefault) << text;
+        test::WriteFileText(lpoptions, text);
+        EXPECT_EQ(PrinterNameAt(-1), queue) << text;
+        std::filesystem::remove(lpoptions);
+    }
+}
+
+// A job through the exports to the queue, in the host's order; `during` runs
+// after the first rows.
+class CupsJob : public PrivateCups {
+protected:
+    void SetUp() override {
+        PrivateCups::SetUp();
+        if (IsSkipped()) return;
+        ResetSettingsToDefaults();
+        PluginSettings.NoiseAmount = 0;
+    }
+    void TearDown() override { Finalize_PrintJob(); }
+
+    // The CUPS job of the running document.
+    static int RunningJobId() {
+        auto* sink = PrintEngine ? dynamic_cast<TCupsSpoolSink*>(PrintEngine->SpoolSink()) : nullptr;
+        return sink ? sink->JobId() : 0;
+    }
+
+    int Run(const std::function<void()>& during) {
+        const std::vector<uint8_t> name = {3, 'j', 'o', 'b'};
+        EXPECT_EQ(Prepare_PrintJob(80, 8, 80, 8, 5, name.data()), 0);
+        EXPECT_EQ(Plugin_OpenPrinter(), 0);
+        const int id = RunningJobId();
+        EXPECT_GT(id, 0);
+        EXPECT_EQ(Plugin_StartDoc(name.data()), 0);
+        EXPECT_EQ(Plugin_StartPage(1), 0);
+        std::vector<uint8_t> amount(80, 200), none(80, 0), modes(80, 1);
+        for (int32_t r = 0; r < 8 && Plugin_Status() == 0; ++r) {
+            if (r == 3) during();
+            EXPECT_EQ(Plugin_PrintRow(amount.data(), none.data(), none.data(), modes.data(), 80, 80, -1), 0);
+            EXPECT_EQ(Plugin_PrintRow(amount.data(), none.data(), none.data(), modes.data(), 80, 80, r), 0);
+        }
+        Plugin_EndPage();
+        Plugin_EndDoc();
+        Plugin_ClosePrinter();
+        Finalize_PrintJob();
+        return id;
+    }
+};
+
+// Abort in the status window cancels the CUPS job before its document is
+// complete: the scheduler never starts it, so the printer gets nothing of it.
+TEST_F(CupsJob, AnAbortedJobIsCancelledAndNothingReachesThePrinter) {
+    ScopedMessageResponder yes([](const MessageRequest&) { return MsgResult::Yes; });
+    const std::vector<uint8_t> before = test::ReadFileBytes(output);
+    const int id = Run([] {
+        StatusWindow()->dabort->click();
+        NextStatusRefresh = 0;
+    });
+    EXPECT_EQ(Plugin_Status(), 1);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(WaitForJob(queue, id), IPP_JSTATE_CANCELED);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(test::ReadFileBytes(output) == before) << "the printer received data";
+    for (const MessageRequest& m : yes.Messages()) EXPECT_EQ(m.text, "Abort Printing?");
+}
+
+// A document that the server refuses when it is closed (its queue was deleted
+// meanwhile) fails the job: "Printing Error:" with the server's text, status 2.
+TEST_F(CupsJob, ADocumentRefusedAtItsCloseFailsTheJob) {
+    const std::string gone = "zk350_gone";
+    ASSERT_EQ(QProcess::execute("lpadmin", {"-p", QString::fromStdString(gone), "-E", "-v",
+                                            "socket://127.0.0.1:9", "-m", "raw"}),
+              0);
+    int32_t index = -1;
+    const std::vector<TPrinterEntry> printers = GetPrinterList();
+    for (size_t i = 0; i < printers.size(); ++i)
+        if (printers[i].Name == gone) index = static_cast<int32_t>(i);
+    ASSERT_GE(index, 0);
+    PluginSettings.QueueIndex = index;
+    ScopedMessageResponder boxes([](const MessageRequest&) { return MsgResult::Ok; });
+    Run([&] { QProcess::execute("lpadmin", {"-x", QString::fromStdString(gone)}); });
+    EXPECT_EQ(Plugin_Status(), 2);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    const std::string& text = boxes.Messages()[0].text;
+    EXPECT_EQ(text.rfind("Printing Error:", 0), 0u) << text;
+    EXPECT_GT(text.size(), std::string("Printing Error:").size()) << "the server's text follows";
+}
 
 // The sample host on the queue: a finished print file sent with --spool arrives
 // unchanged; a job interrupted by Ctrl-C is cancelled, not completed.

@@ -106,21 +106,24 @@ protected:
         ASSERT_EQ(module.Plugin_StartPage(1), 0);
     }
 
-    void EndJob() {
+    // Page end, document end, close (after which the status is `endStatus`;
+    // 2: the job failed), finalize.
+    void EndJob(int32_t endStatus = 1) {
         module.Plugin_EndPage();
         module.Plugin_EndDoc();
         module.Plugin_ClosePrinter();
-        EXPECT_EQ(module.Plugin_Status(), 1);
+        EXPECT_EQ(module.Plugin_Status(), endStatus);
         module.Finalize_PrintJob();
     }
 
-    // Prepare, open, document, one page of rows in the host's order, close, finalize.
-    void Run(const ModelJob& job) {
+    // Prepare, open, document, one page of rows in the host's order, close,
+    // finalize; the status after the close is `endStatus` (2: the job failed).
+    void Run(const ModelJob& job, int32_t endStatus = 1) {
         StartJob(job);
         if (HasFatalFailure()) return;
         SendRows(job);
         if (HasFatalFailure()) return;
-        EndJob();
+        EndJob(endStatus);
     }
 
     // The same for a job of RGB (mode 1) or Lab (mode 2) rows: buffers 1 to 3

@@ -8,7 +8,12 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include "host/HostJob.h"
 #include "support/TestEnvironment.h"
@@ -125,6 +130,70 @@ TEST_F(HostJob, BadCallsFailAndTheHostGoesOn) {
     ExpectStream(ReadFileBytes(file), job);
 }
 
+// While alive, files of this process cannot grow beyond `bytes`: a write past
+// it is refused (EFBIG) instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+// A print file named by the host is replaced only by a whole job: a job whose
+// trailer cannot be written (the file-size limit just below the job), or one
+// that ends before its first row, leaves the previous file and nothing else.
+TEST_F(HostJob, APrintFileIsReplacedOnlyByAWholeJob) {
+    ModelJob job;
+    job.SourceWidth = job.OutputWidth = 80;
+    job.SourceHeight = job.OutputHeight = 8;
+    job.Image = SolidBlocks;
+    const std::string folder = MakeTempFolder("replace");
+    const std::string file = folder + "job.prn";
+    Configure(job, folder + "whole.prn");
+    Run(job);
+    if (HasFatalFailure()) return;
+    const Bytes whole = ReadFileBytes(folder + "whole.prn");
+    ASSERT_GT(whole.size(), 11u);
+    std::filesystem::remove(folder + "whole.prn");
+
+    WriteFileText(file, "the previous job");
+    Configure(job, file);
+    {
+        FileSizeLimit limit(whole.size() - 5);  // the trailer's write is refused
+        Run(job, 2);  // every row succeeds; the job's end reports the failure
+    }
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(ReadFileText(file), "the previous job");
+    EXPECT_EQ(FolderListing(folder), std::vector<std::string>{"job.prn"});
+
+    // Ended before its first row (the host finalizes without closing).
+    const auto name = Text("cut short");
+    ASSERT_EQ(module.Prepare_PrintJob(80, 8, 80, 8, 5, name.data()), 0);
+    ASSERT_EQ(module.Plugin_OpenPrinter(), 0);
+    ASSERT_EQ(module.Plugin_StartDoc(name.data()), 0);
+    module.Finalize_PrintJob();
+    EXPECT_EQ(ReadFileText(file), "the previous job");
+    EXPECT_EQ(FolderListing(folder), std::vector<std::string>{"job.prn"});
+
+    // A whole job replaces it.
+    Run(job);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(ReadFileBytes(file) == whole);
+    EXPECT_EQ(FolderListing(folder), std::vector<std::string>{"job.prn"});
+}
+
 // The README's main job: the sample host prints its RGB test image through the
 // sample profile to a print file; also a user's own image, and the ink ramps.
 TEST(SampleHost, PrintsTheTestImageToAPrintFile) {
@@ -174,6 +243,25 @@ TEST(SampleHost, PrintsTheTestImageToAPrintFile) {
             EXPECT_EQ(d.Rows[0][plane][0], 0) << c.says << ": plane " << plane;
         }
     }
+}
+
+// A queue asked for while the print server is out of reach: the sample host
+// says that the server cannot be reached, not that the queue does not exist.
+TEST(SampleHost, NamesAnUnreachablePrintServer) {
+    const std::string socket = MakeTempFolder("nocups") + "none.sock";
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LSAN_OPTIONS", "suppressions=" ZK350_SOURCE_DIR "/tests/lsan.supp");
+    environment.insert("CUPS_SERVER", QString::fromStdString(socket));
+    host.setProcessEnvironment(environment);
+    host.start(QString(ZK350_BINARY_DIR) + "/sample_host",
+               QStringList{ZK350_MODULE_PATH, "--queue", "zk350test"});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    EXPECT_NE(host.exitCode(), 0);
+    const std::string errors = host.readAllStandardError().toStdString();
+    EXPECT_NE(errors.find("The print server " + socket + " cannot be reached: "), std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("No printer queue named"), std::string::npos) << errors;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 #include "Drivers/Gamut/CIECAM97.h"
 #include "Drivers/Gamut/COLOR_CONVERSIONS.h"
+#include "Drivers/Gamut/IMAGE_PREVIEW.h"
 #include "Drivers/Gamut/InkPipeline.h"
+#include "Drivers/Gamut/UCRTSET.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/USEGMENT.h"
@@ -69,6 +71,11 @@ struct ScopedModuleRecords::Colour {
     float printerBlackL = PrinterBlackL;
     float sourceBlackL = SourceBlackL;
     float mappedSourceBlackL = MappedSourceBlackL;
+    TMonitorSettings currentMonitor = CurrentMonitor;
+    std::string monitorsIniName = MonitorsIniName;
+    int32_t previewColorCount = PreviewColorCount;
+    std::vector<TPaletteEntry> previewPalette = PreviewPalette;
+    TIndexImage previewIndexImage = PreviewIndexImage;
     std::string profileFileName = ProfileFileName;
     bool profileLoaded = ProfileLoaded;
     std::unique_ptr<TGamutTransform> gamutTransform =
@@ -98,6 +105,11 @@ struct ScopedModuleRecords::Colour {
         PrinterBlackL = printerBlackL;
         SourceBlackL = sourceBlackL;
         MappedSourceBlackL = mappedSourceBlackL;
+        CurrentMonitor = currentMonitor;
+        MonitorsIniName = monitorsIniName;
+        PreviewColorCount = previewColorCount;
+        PreviewPalette = previewPalette;
+        PreviewIndexImage = previewIndexImage;
         ProfileFileName = profileFileName;
         ProfileLoaded = profileLoaded;
         CurrentGamutTransform =

@@ -22,6 +22,9 @@ const std::string& TestRoot();
 // A new empty folder below the test root (with a trailing '/').
 std::string MakeTempFolder(const std::string& name);
 
+// The names in a folder, sorted (so a file left behind shows).
+std::vector<std::string> FolderListing(const std::string& folder);
+
 // A whole file's bytes ("" or empty when it cannot be read).
 std::string ReadFileText(const std::string& path);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);

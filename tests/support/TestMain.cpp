@@ -1,5 +1,6 @@
 // Entry point of every test program: each process gets private configuration,
-// cache and temporary folders, and a Qt application on the offscreen platform.
+// cache and temporary folders, and a Qt application on the offscreen platform
+// (a core application only when ZK350_TEST_CORE_APPLICATION is set).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -34,7 +35,12 @@ int main(int argc, char** argv) {
     static int qtArgc = 1;
     static char qtName[] = "zk350-tests";
     static char* qtArgv[] = {qtName, nullptr};
-    QApplication app(qtArgc, qtArgv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new IsolatedCases);
+    // A child run as a host without widgets has only a core application.
+    if (std::getenv("ZK350_TEST_CORE_APPLICATION")) {
+        QCoreApplication app(qtArgc, qtArgv);
+        return RUN_ALL_TESTS();
+    }
+    QApplication app(qtArgc, qtArgv);
     return RUN_ALL_TESTS();
 }

@@ -34,10 +34,10 @@ inline TLutInks ModelInks(int ia, int ib, int iJ) {
     // Hue angles of cyan, magenta, yellow, orange, green.
     constexpr double kInkHue[5] = {200 * kDeg, 330 * kDeg, 95 * kDeg, 50 * kDeg, 150 * kDeg};
     TLutInks inks{};
-    inks[kLutBlack] = amount(std::pow(darkness, 1.5));
+    inks[InkK] = amount(std::pow(darkness, 1.5));
     for (int k = 0; k < 5; ++k) {
         const double near = std::max(0.0, std::cos(h - kInkHue[k]));
-        inks[kLutCyan + k] = amount(near * near * C / 110 + 0.3 * darkness * (k < 3));
+        inks[InkC + k] = amount(near * near * C / 110 + 0.3 * darkness * (k < 3));
     }
     return inks;
 }

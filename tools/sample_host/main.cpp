@@ -24,6 +24,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QString>
 
 #include "Drivers/Gamut/FolderSettings.h"
 #include "Drivers/Plugin/PluginObject.h"
@@ -96,6 +97,7 @@ struct HostOptions {
     std::string Profile = "ZK350_Sample.icc";
     bool Print = true;
     bool Help = false;
+    std::string PreviewFile;  // empty: no preview
 };
 
 // A whole decimal number within lo..hi, or false.
@@ -211,6 +213,11 @@ const std::vector<OptionRow>& OptionTable() {
                  return NumberError("--size", v[0], "a width of 1 to 2147483647 dots");
              if (!ParseNumber(v[1], 1, INT32_MAX, o.OutputHeight))
                  return NumberError("--size", v[1], "a height of 1 to 2147483647 dots");
+             return std::string();
+         }},
+        {"--preview", "OUT.png", "hand the RGB test image (or --image FILE) to the module as its\npreview; write the soft-proof preview to OUT.png and the\ngamut plot to OUT-gamut.png", 1,
+         [](HostOptions& o, char** v) {
+             o.PreviewFile = v[0];
              return std::string();
          }},
         {"--no-print", "", "show the printer and the settings, print nothing", 0,
@@ -436,7 +443,10 @@ bool JobBlock(TPluginObject& plugin, const HostOptions& o, TPluginSettings& bloc
         for (size_t i = 0; i < printers.size(); ++i)
             if (printers[i].Name == o.Queue) block.QueueIndex = static_cast<int32_t>(i);
         if (block.QueueIndex < -1) {
-            std::fprintf(stderr, "No printer queue named %s\n", o.Queue.c_str());
+            if (!PrintServerError().empty())
+                std::fprintf(stderr, "%s\n", PrintServerError().c_str());
+            else
+                std::fprintf(stderr, "No printer queue named %s\n", o.Queue.c_str());
             return false;
         }
     }
@@ -567,6 +577,7 @@ JobResult RunJob(TPluginObject& plugin, const char* title, int w, int h, int32_t
     plugin.Plugin_EndPage();
     plugin.Plugin_EndDoc();
     plugin.Plugin_ClosePrinter();
+    ok = ok && plugin.Plugin_Status() != 2;  // 2: the document could not be ended whole
     plugin.Finalize_PrintJob();
     progress.Row(o.OutputHeight);
     return ok ? JobResult::Printed : JobResult::Failed;
@@ -607,6 +618,50 @@ void LoadJobProfile(TPluginObject& plugin, const std::string& profile) {
     plugin.Plugin_Load_Profile();
 }
 
+bool SaveBitmap(const ZkBitmap* b, const std::string& file) {
+    QImage image(b->Width, b->Height, QImage::Format_RGB888);
+    for (int y = 0; y < b->Height; ++y)
+        for (int x = 0; x < b->Width; ++x) {
+            const uint8_t* p = b->Pixels + static_cast<size_t>(y) * b->Stride + 3 * x;
+            image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+        }
+    return image.save(QString::fromStdString(file), "PNG");
+}
+
+// Hands the RGB test image (or IMAGE) to the module as its preview and writes
+// the soft-proof preview to OUT and the gamut plot of the loaded profile
+// beside it (OUT-gamut.png).
+bool WritePreviews(TPluginObject& plugin, const std::string& out, const std::string& imageFile) {
+    QImage image = imageFile.empty() ? RgbTestImage() : QImage(QString::fromStdString(imageFile));
+    if (image.isNull()) {
+        std::fprintf(stderr, "Cannot read the image %s\n", imageFile.c_str());
+        return false;
+    }
+    image = image.convertToFormat(QImage::Format_RGB32);
+    // Rows of B, G, R and a fourth byte, as the module's bitmaps of 32 bits.
+    ZkBitmap bitmap{sizeof(ZkBitmap), image.width(), image.height(), 32,
+                    static_cast<int32_t>(image.bytesPerLine()), image.bits(), nullptr, 0, nullptr,
+                    nullptr};
+    plugin.Set_Plugin_Preview(&bitmap);
+
+    ZkBitmap* preview = plugin.Get_GMA_Data(2, 0, 320, 320 * image.height() / image.width());
+    ZkBitmap* plot = plugin.Get_GMA_Data(1, 0, 400, 400);
+    std::string plotFile = out;
+    const size_t dot = plotFile.rfind('.');
+    plotFile.insert(dot == std::string::npos || dot < plotFile.rfind('/') + 1 ? plotFile.size() : dot,
+                    "-gamut");
+    bool ok = preview && plot;
+    if (!preview) std::fprintf(stderr, "The module made no preview\n");
+    if (!plot) std::fprintf(stderr, "The module made no gamut plot\n");
+    if (preview) ok = SaveBitmap(preview, out) && ok;
+    if (plot) ok = SaveBitmap(plot, plotFile) && ok;
+    if (preview) preview->Release(preview);
+    if (plot) plot->Release(plot);
+    if (ok) std::printf("Wrote the soft-proof preview to %s and the gamut plot to %s\n", out.c_str(),
+                        plotFile.c_str());
+    return ok;
+}
+
 int Spool(TPluginObject& plugin, const HostOptions& o) {
     std::printf("Sending %s to %s\n", o.SpoolFile.c_str(),
                 o.Queue.empty() ? "the default printer" : o.Queue.c_str());
@@ -642,6 +697,8 @@ int Run(TPluginObject& plugin, HostOptions o) {
     TPluginSettings block{};
     if (!JobBlock(plugin, o, block)) return kExitFailed;
     PrintSettings(plugin, block, o.Print || !o.SpoolFile.empty());
+    if (!o.PreviewFile.empty() && !WritePreviews(plugin, o.PreviewFile, o.ImageFile))
+        return kExitFailed;
     if (!o.SpoolFile.empty()) return Spool(plugin, o);
     if (!o.Print) return 0;
 
