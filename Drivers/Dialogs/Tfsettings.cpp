@@ -935,7 +935,8 @@ bool Tfsettings::ShowPageNamed(const QString& name) {
 }
 
 bool ShowSettingsWindow(bool pageSize) {
-    EnsureQtApplication();
+    // A host whose application cannot show windows gets none: nothing changes.
+    if (!EnsureQtApplication()) return false;
     Tfsettings window(QApplication::activeWindow());
     Tfsettings* const outer = fsettings;
     fsettings = &window;
