@@ -180,11 +180,11 @@ void ReadInkTables(TProfileImage& p, const TBigIniFile& ini, double gamma) {
 }
 
 // The lookup table named by the profile, or its own name with ".LUT".
-std::string LutPathOf(const TProfileImage& p, const TBigIniFile& ini) {
+std::string LutPathOf(const std::string& fileName, const TBigIniFile& ini) {
     const std::string value = ini.ReadString("Lookup Tables", "CIECAM97LUT", "");
-    const std::string folder = FolderOf(p.FileName);
+    const std::string folder = FolderOf(fileName);
     if (!value.empty()) return HasFolderPart(value) ? value : ResolveNoCase(folder, value);
-    std::string base = p.FileName.substr(folder.size());
+    std::string base = fileName.substr(folder.size());
     if (const size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
     const std::string own = ResolveNoCase(folder, base + ".LUT");
     return IsFile(own) ? own : std::string();
@@ -203,6 +203,11 @@ std::unique_ptr<TGamutTransform> ReadLut(const std::string& path) {
 }
 
 }  // namespace
+
+std::string LookupTableOf(const std::string& ProfilePath) {
+    const TBigIniFile ini(ProfilePath);
+    return LutPathOf(ProfilePath, ini);
+}
 
 bool ParseProfileReal(std::string Text, double& Value) {
     for (char& ch : Text)
@@ -278,7 +283,7 @@ void LoadProfileByName(const std::string& Name, bool WithLut, double Gamma) {
     ReadInkTables(p, *ini, Gamma);
     std::string lutPath;
     if (WithLut) {
-        lutPath = LutPathOf(p, *ini);
+        lutPath = LutPathOf(p.FileName, *ini);
         p.Lut = ReadLut(lutPath);
     }
 

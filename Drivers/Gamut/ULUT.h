@@ -63,6 +63,11 @@ void FreeProfile();
 // that cannot be used leaves none.
 void LoadGamutTransformFile(const std::string& Path);
 
+// The lookup-table file a profile names, found as LoadProfile finds it (the
+// key CIECAM97LUT of "Lookup Tables", else the profile's name with ".LUT"
+// when that file exists); empty for none. Throws when the profile cannot be read.
+std::string LookupTableOf(const std::string& ProfilePath);
+
 class TBigIniFile;
 // A real of a profile (a period or a comma before the decimals); "nan" and
 // "inf" read as such. False for a text that is no number.

@@ -1,6 +1,5 @@
 #include "Drivers/Gamut/uprofile_info.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <stdexcept>
 #include <cstdio>
@@ -10,11 +9,13 @@
 
 #include <QColor>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPalette>
 #include <QGuiApplication>
 
 #include "Drivers/Gamut/FolderSettings.h"
+#include "Drivers/Gamut/IMAGE_PREVIEW.h"
 #include "Drivers/Gamut/InkPipeline.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/ULUT.h"
@@ -22,6 +23,7 @@
 #include "Platform/Bitmap.h"
 #include "Platform/FileSearch.h"
 #include "Platform/IniFile.h"
+#include "Platform/Paths.h"
 #include "Platform/QtApplication.h"
 
 namespace zk350 {
@@ -57,20 +59,42 @@ std::string UserGmaPath(const std::string& Path) {
     return path;
 }
 
-using OwnedBitmap = std::unique_ptr<ZkBitmap, void (*)(ZkBitmap*)>;
-
-OwnedBitmap NewDiagram() {
-    OwnedBitmap b(NewBitmap(kDiagramSide, kDiagramSide, 24), &DeleteBitmap);
-    if (!b) throw std::bad_alloc();
-    return b;
-}
-
 bool IsRegularFile(const std::string& path, int64_t* size = nullptr) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if (size) *size = st.st_size;
     return true;
 }
+
+BitmapPtr NewDiagram() { return MakeBitmap(kDiagramSide, kDiagramSide, 24); }
+
+// Pictures from a folder of downloaded profiles are read only up to this side.
+constexpr int kMaxPictureSide = 4096;
+
+// The profile folder's "NotFound.PrvBMP" as a 24-bit bitmap; null when it is
+// missing, no readable BMP, or larger than kMaxPictureSide.
+ZkBitmap* NotFoundPicture(const std::string& profilePath) {
+    const size_t slash = profilePath.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? "./" : profilePath.substr(0, slash + 1);
+    const std::string name = FindFileNoCase(folder, "NotFound.PrvBMP");
+    if (name.empty() || !IsRegularFile(folder + name)) return nullptr;
+    QImageReader reader(QString::fromStdString(folder + name), "BMP");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
+        return nullptr;
+    const QImage image = reader.read().convertToFormat(QImage::Format_RGB888);
+    if (image.isNull()) return nullptr;
+    BitmapPtr bitmap(NewBitmap(image.width(), image.height(), 24));
+    if (!bitmap) return nullptr;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* in = image.constScanLine(y);
+        uint8_t* out = RowOf(*bitmap, y);
+        for (int x = 0; x < image.width(); ++x, in += 3, out += 3)
+            out[0] = in[2], out[1] = in[1], out[2] = in[0];
+    }
+    return bitmap.release();
+}
+
 
 }  // namespace
 
@@ -175,9 +199,25 @@ std::vector<std::string> ReadProfileInfoLines(const std::string& Path) {
     };
 }
 
+ZkBitmap* MakeGamutDiagram(const std::string& Path) {
+    if (!IsRegularFile(Path)) return nullptr;
+    EnsureQtApplication();
+    bool withTable = true;  // also when the table cannot be looked up
+    try {
+        withTable = !LookupTableOf(Path).empty();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    if (!withTable) return NotFoundPicture(Path);
+    LoadProfileByName(Path, false, 0);
+    BitmapPtr plot = RenderGamutPlot(kDiagramSide, kDiagramSide, 0);
+    FreeProfile();
+    return plot.release();
+}
+
 void FrameDiagram(uint32_t Color, ZkBitmap*& Bitmap) {
     EnsureQtApplication();
-    OwnedBitmap framed = NewDiagram();
+    BitmapPtr framed = NewDiagram();
     QImage canvas = BitmapImage(*framed);
     canvas.fill(QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF));
     {
@@ -203,7 +243,7 @@ void FrameDiagram(uint32_t Color, ZkBitmap*& Bitmap) {
 ZkBitmap* MakeToneCurveBitmap(const std::string& Path) {
     EnsureQtApplication();
     LoadProfileByName(Path, false, 0);
-    OwnedBitmap bitmap = NewDiagram();
+    BitmapPtr bitmap = NewDiagram();
     const int32_t w = bitmap->Width, h = bitmap->Height;
     QImage canvas = BitmapImage(*bitmap);
     canvas.fill(QGuiApplication::palette().color(QPalette::Button));

@@ -21,25 +21,8 @@
 namespace zk350 {
 namespace {
 
-int64_t PackedRowBytes(const ZkBitmap& b) { return (int64_t{b.Width} * b.BitsPerPixel + 7) / 8; }
-
-bool Readable(const ZkBitmap* b) {
-    if (!b || b->StructSize != sizeof(ZkBitmap)) return false;
-    if (b->Width < 1 || b->Height < 1 || !b->Pixels) return false;
-    switch (b->BitsPerPixel) {
-        case 1:
-        case 4:
-        case 8:
-            if (!b->Palette || b->PaletteCount <= 0) return false;
-            break;
-        case 24:
-        case 32:
-            break;
-        default:
-            return false;
-    }
-    return b->Stride >= PackedRowBytes(*b);
-}
+// A bitmap the loop can print: one the header describes, with pixels.
+bool Readable(const ZkBitmap* b) { return DescribesBitmap(b) && b->Width >= 1 && b->Height >= 1; }
 
 void Refuse(const std::string& text) {
     ShowMessage(text, "Quarnel_ZK350", MsgButtons::Ok, MsgIcon::Warning);
@@ -72,36 +55,22 @@ bool ConfirmContinueAfterError() {
 
 ZkBitmap* CopyAs32(const ZkBitmap* source) {
     if (!Readable(source)) return nullptr;
-    ZkBitmap* copy = NewBitmap(source->Width, source->Height, 32);
+    BitmapPtr copy(NewBitmap(source->Width, source->Height, 32));
     if (!copy) return nullptr;
     const int32_t w = source->Width;
+    std::vector<uint8_t> bgr(size_t(w) * 3);
     for (int32_t y = 0; y < source->Height; ++y) {
-        const uint8_t* in = source->Pixels + int64_t{y} * source->Stride;
-        uint8_t* out = copy->Pixels + int64_t{y} * copy->Stride;
-        switch (source->BitsPerPixel) {
-            case 32:
-                std::memcpy(out, in, size_t(w) * 4);
-                break;
-            case 24:
-                for (int32_t x = 0; x < w; ++x, out += 4, in += 3)
-                    out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 0;
-                break;
-            default: {
-                const int bpp = source->BitsPerPixel;
-                const int perByte = 8 / bpp;
-                const unsigned mask = (1u << bpp) - 1;
-                for (int32_t x = 0; x < w; ++x, out += 4) {
-                    // The leftmost pixel sits in the most significant bits.
-                    const int shift = 8 - bpp * (x % perByte + 1);
-                    const unsigned index = (in[x / perByte] >> shift) & mask;
-                    const uint32_t c =
-                        static_cast<int32_t>(index) < source->PaletteCount ? source->Palette[index] : 0;
-                    out[0] = uint8_t(c), out[1] = uint8_t(c >> 8), out[2] = uint8_t(c >> 16), out[3] = 0;
-                }
-            }
+        uint8_t* out = RowOf(*copy, y);
+        if (source->BitsPerPixel == 32) {
+            std::memcpy(out, RowOf(*source, y), size_t(w) * 4);
+            continue;
         }
+        ReadRowAs24(*source, y, bgr.data());
+        const uint8_t* in = bgr.data();
+        for (int32_t x = 0; x < w; ++x, out += 4, in += 3)
+            out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 0;
     }
-    return copy;
+    return copy.release();
 }
 
 bool PrintInkBitmap(const ZkBitmap& Bitmap, const int32_t Resolution[2], int32_t InputMode,
@@ -202,16 +171,23 @@ uint8_t Plugin_Rip_BMP(ZkBitmap* Bitmap, int32_t InputMode, const int32_t* Resol
             Refuse("Cannot print a bitmap without its resolution.");
             return 0;
         }
-        std::unique_ptr<ZkBitmap, void (*)(ZkBitmap*)> copy(CopyAs32(Bitmap), &DeleteBitmap);
-        if (!copy) {
+        if (!Readable(Bitmap)) {
             Refuse("Cannot print: the bitmap handle names no bitmap with pixels.");
             return 0;
         }
+        // The loop only reads its bitmap, so a 32-bit one is read where it is;
+        // other formats are converted into a copy. The host's stays untouched.
+        const BitmapPtr copy(Bitmap->BitsPerPixel == 32 ? nullptr : CopyAs32(Bitmap));
+        if (Bitmap->BitsPerPixel != 32 && !copy) {
+            Refuse("Cannot print: the bitmap is too large to convert.");
+            return 0;
+        }
+        const ZkBitmap& pixels = copy ? *copy : *Bitmap;
         const uint8_t disabled = PluginSettings.Gma.Disabled;
         PluginSettings.Gma.Disabled = ApplyGma ? 0 : 1;
         bool result = false;
         try {
-            result = PrintInkBitmap(*copy, Resolution, InputMode, 0, ShortStringArg(JobName),
+            result = PrintInkBitmap(pixels, Resolution, InputMode, 0, ShortStringArg(JobName),
                                     ShortStringArg(DocumentName));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "Plugin_Rip_BMP: %s\n", e.what());

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QColor>
@@ -95,6 +96,7 @@ struct HostOptions {
     bool Ramps = false;      // the ink ramps instead of an RGB image
     // Bare names are looked for in Profiles/ beside this program, where the build puts it.
     std::string Profile = "ZK350_Sample.icc";
+    bool Rip = false;  // the image through Plugin_Rip_BMP
     bool Print = true;
     bool Help = false;
     std::string PreviewFile;  // empty: no preview
@@ -144,6 +146,11 @@ const std::vector<OptionRow>& OptionTable() {
          [](HostOptions& o, char** v) {
              o.ImageFile = v[0];
              o.Ramps = false;
+             return std::string();
+         }},
+        {"--rip", "", "hand the RGB image whole to Plugin_Rip_BMP, printed at its own resolution (72 dpi when it names none), instead of sending its rows", 0,
+         [](HostOptions& o, char**) {
+             o.Rip = true;
              return std::string();
          }},
         {"--ramps", "", "print the ink ramps (ink-coded pixels) instead of an RGB image", 0,
@@ -281,6 +288,7 @@ std::string ParseCommandLine(int argc, char** argv, HostOptions& o) {
     }
     if (o.FileGiven && !o.Queue.empty() && o.SpoolFile.empty())
         return "--file and --queue name two destinations: give one of them";
+    if (o.Rip && o.Ramps) return "--rip prints an RGB image, not the ink ramps";
     if (!o.SpoolFile.empty() && o.FileGiven)
         return "--spool sends a print file to a queue: it takes --queue, not --file";
     if (!o.Queue.empty() || !o.SpoolFile.empty()) {
@@ -618,6 +626,38 @@ void LoadJobProfile(TPluginObject& plugin, const std::string& profile) {
     plugin.Plugin_Load_Profile();
 }
 
+// The image as the module's bitmap handle (24-bit rows in B, G, R order),
+// printed whole by the module at the image's resolution.
+int RipImage(TPluginObject& plugin, const QImage& source, const std::string& what,
+             const std::string& where, const HostOptions& o) {
+    QImage image = source.convertToFormat(QImage::Format_BGR888);
+    ZkBitmap bitmap{sizeof(ZkBitmap), image.width(), image.height(), 24,
+                    static_cast<int32_t>(image.bytesPerLine()), image.bits(), nullptr, 0, nullptr,
+                    nullptr};
+    auto dpi = [](int dotsPerMeter) {
+        const int d = static_cast<int>(std::lround(dotsPerMeter * 0.0254));
+        return d > 0 ? d : 72;
+    };
+    const int32_t resolution[2] = {dpi(image.dotsPerMeterX()), dpi(image.dotsPerMeterY())};
+    uint8_t name[256] = {};
+    WriteShortString(name, 255, what.substr(what.find_last_of('/') + 1));
+    std::printf("Printing %s (%d x %d pixels at %d x %d dpi) through Plugin_Rip_BMP\n",
+                what.c_str(), bitmap.Width, bitmap.Height, resolution[0], resolution[1]);
+    // True only after a failed step; false also when the job could not start,
+    // so the print file is looked at too.
+    const bool stopped = plugin.Plugin_Rip_BMP(&bitmap, 1, resolution, 1, name, name) != 0;
+    struct stat st {};
+    const bool fileMissing = !o.OutputFile.empty() &&
+                             (::stat(o.OutputFile.c_str(), &st) != 0 || st.st_size == 0);
+    if (stopped || fileMissing) {
+        std::fprintf(stderr, "The job failed: %s was not printed to %s\n", what.c_str(),
+                     where.c_str());
+        return kExitFailed;
+    }
+    std::printf("Printed %s to %s\n", what.c_str(), where.c_str());
+    return 0;
+}
+
 bool SaveBitmap(const ZkBitmap* b, const std::string& file) {
     QImage image(b->Width, b->Height, QImage::Format_RGB888);
     for (int y = 0; y < b->Height; ++y)
@@ -710,6 +750,7 @@ int Run(TPluginObject& plugin, HostOptions o) {
     const std::string what = o.Ramps                ? "the ink ramps"
                              : o.ImageFile.empty() ? "the RGB test image"
                                                    : o.ImageFile;
+    if (o.Rip) return RipImage(plugin, image, what, where, o);
     switch (o.Ramps ? PrintTestImage(plugin, o) : PrintRgbImage(plugin, image, o)) {
     case JobResult::Printed:
         std::printf("Printed %s (%d x %d dots) to %s\n", what.c_str(), o.OutputWidth,

@@ -38,7 +38,7 @@ QDoubleSpinBox* CurveEdit(QWidget* parent, int x, int y) {
     edit->setDecimals(4);
     edit->setRange(0, 1);
     edit->setSingleStep(0.05);
-    edit->setGeometry(x, y, 84, 22);
+    edit->setGeometry(x, y, 68, 22);
     return edit;
 }
 
@@ -49,7 +49,7 @@ QFrame* ColourKey(QWidget* parent, QColor colour, const std::string& hint, int x
     QPalette pal = key->palette();
     pal.setColor(QPalette::Window, colour);
     key->setPalette(pal);
-    key->setGeometry(x, y, 16, 16);
+    key->setGeometry(x, y, 14, 14);
     key->setToolTip(QString::fromStdString(hint).remove(QChar('\r')));
     return key;
 }
@@ -117,41 +117,41 @@ Tfblackgen::Tfblackgen(QWidget* parent)
     p1->setObjectName("p1");
     p1->setGeometry(7, 270, 257, 17);
 
-    constexpr int kLabelX = 302, kEditX = 452;
-    QLabel* settings = Caption(this, "Settings", 280, 6, 120);
+    constexpr int kLabelX = 292, kEditX = 470, kLabelW = kEditX - 4 - kLabelX;
+    QLabel* settings = Caption(this, "Settings", 274, 6, 120);
     QFont bold = settings->font();
     bold.setBold(true);
     settings->setFont(bold);
-    Shape1 = ColourKey(this, QColor(220, 255, 255), BlueAreaHint(), 280, 35);
-    Shape2 = ColourKey(this, QColor(255, 255, 220), YellowAreaHint(), 280, 61);
-    Caption(this, "Begin Black Generation at:", kLabelX, 32, 148);
+    Shape1 = ColourKey(this, QColor(220, 255, 255), BlueAreaHint(), 274, 36);
+    Shape2 = ColourKey(this, QColor(255, 255, 220), YellowAreaHint(), 274, 62);
+    Caption(this, "Begin Black Generation at:", kLabelX, 32, kLabelW);
     rxx1 = CurveEdit(this, kEditX, 32);
-    Caption(this, "Transition up to this Point:", kLabelX, 58, 148);
+    Caption(this, "Transition up to this Point:", kLabelX, 58, kLabelW);
     rxx2 = CurveEdit(this, kEditX, 58);
-    Caption(this, "Transition Smoothing:", kLabelX, 84, 148);
+    Caption(this, "Transition Smoothing:", kLabelX, 84, kLabelW);
     RXY1 = CurveEdit(this, kEditX, 84);
-    Caption(this, "Black Generation effect:", kLabelX, 110, 148);
+    Caption(this, "Black Generation effect:", kLabelX, 110, kLabelW);
     rxy2 = CurveEdit(this, kEditX, 110);
     rxx1->setObjectName("rxx1");
     rxx2->setObjectName("rxx2");
     RXY1->setObjectName("RXY1");
     rxy2->setObjectName("rxy2");
 
-    QLabel* inkLimit = Caption(this, "Ink Limit", 280, 142, 120);
+    QLabel* inkLimit = Caption(this, "Ink Limit", 274, 142, 120);
     inkLimit->setFont(bold);
-    Caption(this, "Maximum Ink Coverage (%)", kLabelX, 166, 148);
+    Caption(this, "Maximum Ink Coverage (%)", kLabelX, 166, kLabelW);
     RXMAXINK = new QDoubleSpinBox(this);
     RXMAXINK->setObjectName("RXMAXINK");
     RXMAXINK->setDecimals(1);
     RXMAXINK->setRange(100, 400);
-    RXMAXINK->setGeometry(kEditX, 166, 84, 22);
+    RXMAXINK->setGeometry(kEditX, 166, 68, 22);
 
-    Caption(this, "Preset Mode:", 280, 198, 120);
+    Caption(this, "Preset Mode:", 274, 198, 120);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName("ComboBox1");
     for (const char* item : kGcrDialogPresetItems) ComboBox1->addItem(QString::fromUtf8(item));
     ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setGeometry(280, 222, 256, 24);
+    ComboBox1->setGeometry(274, 222, 264, 24);
 
     Button2 = new QPushButton("Reset", this);
     Button3 = new QPushButton("Accept", this);
@@ -159,9 +159,9 @@ Tfblackgen::Tfblackgen(QWidget* parent)
     Button2->setObjectName("Button2");
     Button3->setObjectName("Button3");
     Button4->setObjectName("Button4");
-    Button2->setGeometry(280, 262, 80, 26);
-    Button3->setGeometry(368, 262, 80, 26);
-    Button4->setGeometry(456, 262, 80, 26);
+    Button2->setGeometry(274, 262, 84, 26);
+    Button3->setGeometry(364, 262, 84, 26);
+    Button4->setGeometry(454, 262, 84, 26);
     Button3->setDefault(true);
 
     StatusBar1 = new QStatusBar(this);
