@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include <QDir>
 #include <QImage>
 
 #include "Drivers/Gamut/COLOR_CONVERSIONS.h"
@@ -69,10 +70,12 @@ BitmapPtr TestScene(int w, int h) {
     });
 }
 
-// Saves a bitmap as PNG into $ZK350_PICTURE_DIR, when that is set.
+// Saves a bitmap as PNG into $ZK350_PICTURE_DIR, when that is set; the folder
+// is made when missing.
 void SavePicture(const ZkBitmap& b, const char* name) {
     const char* dir = std::getenv("ZK350_PICTURE_DIR");
     if (!dir || !*dir) return;
+    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(dir))) << dir;
     QImage image(b.Width, b.Height, QImage::Format_RGB888);
     for (int y = 0; y < b.Height; ++y)
         for (int x = 0; x < b.Width; ++x) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Drivers/Gamut/GamutMapping.h"
+#include "Drivers/Gamut/IMAGE_PREVIEW.h"
 #include "Drivers/Gamut/InkPipeline.h"
 #include "Gamut/ProfileState.h"
 #include "Platform/IniFile.h"
@@ -83,6 +84,68 @@ TEST_F(SampleProfile, InksPrintTheMappedColour) {
     EXPECT_LT(errors[errors.size() / 2], 1.0);
     EXPECT_LT(errors[errors.size() * 95 / 100], 3.0);
     EXPECT_LT(worst, 8.0);
+}
+
+// Light colours the inks print (one of cyan, magenta, yellow left out, the
+// others up to 30 %, on amounts off the tool's own sampling) lie within the
+// boundary, seen from the mapping's usual focal point L 50. A segment next
+// to white that held only a colour from inside the gamut put the boundary
+// some 30 units short there.
+TEST_F(SampleProfile, TheBoundaryHoldsTheInksLightColours) {
+    int checked = 0;
+    for (int c = 0; c <= 30; c += 3)
+        for (int m = 0; m <= 30; m += 3)
+            for (int y = 0; y <= 30; y += 3) {
+                if (c && m && y) continue;
+                const TTriple jab = sample::ModelJab({0, c / 100.0, m / 100.0, y / 100.0, 0, 0});
+                const double chroma = std::hypot(jab[1], jab[2]);
+                if (chroma < 1.5) continue;  // on the axis the walk takes the poles
+                const TSpherical s = LabToSpherical(jab[0], jab[1], jab[2]);
+                const double d = std::hypot(chroma, jab[0] - 50.0);
+                EXPECT_GE(BoundaryDistanceOnLine(PrinterGamut, s.Hue, s.Elevation, s.Radius, 50.0,
+                                                 PrinterBlackL),
+                          d - 1.0)
+                    << "C " << c << " M " << m << " Y " << y << ": J " << jab[0] << " chroma "
+                    << chroma;
+                ++checked;
+            }
+    EXPECT_GT(checked, 300);
+}
+
+// The grid values next to paper white, as the separation tables take them,
+// keep their lightness within a few units and print only a little ink,
+// whether or not a preview has mapped the source gamut yet. Through the
+// faulty boundary (255, 248, 240) went from J 97.5 to 84.2, and (248, 240,
+// 255) took 133 units of ink.
+TEST_F(SampleProfile, ColoursNextToPaperWhiteStayLight) {
+    const int values[] = {255, 252, 248, 244, 240};
+    for (const bool mapped : {false, true}) {
+        if (mapped) {
+            BuildSourceGamut();
+            MapSourceGamut();
+        }
+        for (int r : values)
+            for (int g : values)
+                for (int b : values) {
+                    double J, a, jb;
+                    RGBToJab(r, g, b, J, a, jb);
+                    NeutraliseBlackCast(J, a, jb);
+                    const double before = J;
+                    ApplyGMA(J, a, jb);
+                    const auto inks = Inks(r, g, b, false);
+                    int sum = 0;
+                    for (int v : inks) sum += v;
+                    EXPECT_GT(J, before - 3.0) << r << " " << g << " " << b << " mapped " << mapped;
+                    EXPECT_LE(sum, 32) << r << " " << g << " " << b << " mapped " << mapped;
+                }
+        // A light cream, well inside the inks' reach: J 97.8 in, 97.6 out.
+        double J, a, b;
+        RGBToJab(255, 250, 230, J, a, b);
+        NeutraliseBlackCast(J, a, b);
+        const double before = J;
+        ApplyGMA(J, a, b);
+        EXPECT_NEAR(J, before, 1.0) << "mapped " << mapped;
+    }
 }
 
 TEST_F(SampleProfile, TheBatchFormGivesTheSameInks) {

@@ -125,6 +125,31 @@ TEST(SampleHost, PrintsWhatTheJobUses) {
     EXPECT_TRUE(Has(r.err, "Printing: row 400 of 400 (100 %)")) << r.err;
 }
 
+// Both streams into one log, as `sample_host > log 2>&1` writes it: what the
+// host says stands before the job's progress and the module's messages.
+TEST(SampleHost, OneLogKeepsTheOrderOfEvents) {
+    const std::string folder = MakeTempFolder("sample-log");
+    QProcess p;
+    p.setProcessEnvironment(HostEnvironment());
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(ZK350_BINARY_DIR "/sample_host",
+            {"--file", QString::fromStdString(folder + "no-such-folder/x.prn"), "--size", "100",
+             "10"});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForFinished(240000));
+    const std::string log = p.readAll().toStdString();
+    EXPECT_EQ(p.exitCode(), 1);
+    const size_t loaded = log.find("Loaded "), settings = log.find("Settings of the job"),
+                 cannot = log.find("Cant Open Printer!"), failed = log.find("The job failed");
+    ASSERT_NE(loaded, std::string::npos) << log;
+    ASSERT_NE(settings, std::string::npos) << log;
+    ASSERT_NE(cannot, std::string::npos) << log;
+    ASSERT_NE(failed, std::string::npos) << log;
+    EXPECT_LT(loaded, settings) << log;
+    EXPECT_LT(settings, cannot) << log;
+    EXPECT_LT(cannot, failed) << log;
+}
+
 TEST(SampleHost, AFailedJobIsReportedSo) {
     const std::string file = MakeTempFolder("sample-fail") + "no-such-folder/ramps.prn";
     const HostRun r = RunHost({"--file", QString::fromStdString(file), "--size", "100", "10"});

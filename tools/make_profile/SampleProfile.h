@@ -172,27 +172,39 @@ inline std::vector<uint8_t> SampleLutImage() {
 
 // The boundary of the model's colours: the surfaces of the ink space (every
 // ink 0 or 1 on two of its axes), filled as the source gamut is.
+//
+// Each segment keeps the outermost colour that falls into it, so every
+// segment needs a colour of the surface itself: one holding only a colour
+// from inside (a grey of some black, say) or none at all is filled far
+// inside the gamut, and the mapping then pulls the colours there toward the
+// centre. The segments next to white are narrow in chroma (the top band
+// spans about 7 units at L 98), so the amounts are spaced as squares, fine
+// near no ink and about 1/16 apart near full ink.
 inline void BuildSampleGamut(TGamutGrid& grid, float& blackL) {
     const float printerBlack = PrinterBlackL;
     ResetGamutGrid(grid, 5.0f);
     PrinterBlackL = printerBlack;
-    constexpr int kSteps = 16;
+    constexpr int kSteps = 32, kBlackLevels = 4;
+    auto amount = [](int i) {
+        const double t = i / double(kSteps);
+        return t * t;
+    };
     auto add = [&](const TInkAmounts& inks) {
         const TTriple jab = ModelJab(inks);
         AddGamutPoint(grid, static_cast<float>(jab[0]), static_cast<float>(jab[1]),
                       static_cast<float>(jab[2]));
     };
     // Pairs of cyan, magenta, yellow swept over faces of their cube, at black
-    // levels from none to full, and orange and green beside them.
-    for (int k = 0; k <= 4; ++k)
+    // levels from none to full.
+    for (int k = 0; k <= kBlackLevels; ++k)
         for (int face = 0; face < 6; ++face)
             for (int i = 0; i <= kSteps; ++i)
                 for (int j = 0; j <= kSteps; ++j) {
-                    TInkAmounts inks{k / 4.0, 0, 0, 0, 0, 0};
+                    TInkAmounts inks{k / double(kBlackLevels), 0, 0, 0, 0, 0};
                     const int fixed = face / 2;
                     inks[1 + fixed] = face % 2;
-                    inks[1 + (fixed + 1) % 3] = i / double(kSteps);
-                    inks[1 + (fixed + 2) % 3] = j / double(kSteps);
+                    inks[1 + (fixed + 1) % 3] = amount(i);
+                    inks[1 + (fixed + 2) % 3] = amount(j);
                     add(inks);
                 }
     TInkAmounts black{1, 1, 1, 1, 0, 0};
@@ -296,7 +308,7 @@ inline void WriteSampleProfile(const std::string& folder, const std::string& nam
     struct Set {
         const char* desc;
         int intent;
-        double knee, chroma;
+        double knee, gamma;  // GMA items 1 and 5
     } sets[] = {{"Sample Default", 0, 0.85, 0.38},
                 {"Sample Accurate", 1, 0.95, 0.30},
                 {"Sample Saturation", 2, 0.75, 0.50},
@@ -307,7 +319,7 @@ inline void WriteSampleProfile(const std::string& folder, const std::string& nam
         WriteShortString(g.Desc, sets[n].desc);
         g.RenderingIntent = sets[n].intent;
         g.Global[1] = sets[n].knee;
-        g.Global[5] = sets[n].chroma;
+        g.Global[5] = sets[n].gamma;
         WriteGMASection(g, "GMA_" + std::to_string(n), ini);
     }
     ini.UpdateFile();

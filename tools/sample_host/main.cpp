@@ -773,6 +773,9 @@ int Run(TPluginObject& plugin, HostOptions o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A line at a time, so that a log holding both streams keeps the order of
+    // events (the module's messages and the progress go to standard error).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     HostOptions options;
     const std::string error = ParseCommandLine(argc, argv, options);
     if (!error.empty()) {
