@@ -42,7 +42,17 @@ std::string SectionOf(const std::string& key) {
     for (char c : k)
         if (!(c == '\\' && (out.empty() || out.back() == '\\'))) out += c;
     while (!out.empty() && out.back() == '\\') out.pop_back();
-    return Escape(out, "[]");
+    // The ini file trims blanks around a section name: blanks at the ends of
+    // a key path are escaped, so "x " stays a key of its own beside "x".
+    std::string section = Escape(out, "[]");
+    size_t lead = 0, trail = 0;
+    while (lead < section.size() && section[lead] == ' ') ++lead;
+    while (trail < section.size() - lead && section[section.size() - 1 - trail] == ' ') ++trail;
+    std::string edges;
+    for (size_t i = 0; i < lead; ++i) edges += "%20";
+    section = edges + section.substr(lead, section.size() - lead - trail);
+    for (size_t i = 0; i < trail; ++i) section += "%20";
+    return section;
 }
 
 std::string EntryOf(const std::string& name) {

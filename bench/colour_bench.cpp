@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -198,21 +199,29 @@ void LittleCMS_CIECAM02ForwardReverse(benchmark::State& state) {
 BENCHMARK(LittleCMS_CIECAM02ForwardReverse);
 
 // Keeps each benchmark's CPU time per colour for the summary: per iteration,
-// or from the items counted where a benchmark converts several a time.
+// or from the items counted where a benchmark converts several a time. With
+// repetitions the median counts; the console may be shown the aggregates
+// only, so they are what is read whenever there are any.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nsPerColour;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) {
-                const auto items = r.counters.find("items_per_second");
-                nsPerColour[r.benchmark_name()] =
-                    items != r.counters.end() && items->second.value > 0
-                        ? 1e9 / items->second.value
-                        : r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
-            }
+        for (const Run& r : runs) {
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            const std::string name = r.run_name.str();
+            if (median) medians_.insert(name);
+            else if (r.run_type != Run::RT_Iteration || medians_.count(name)) continue;
+            const auto items = r.counters.find("items_per_second");
+            nsPerColour[name] =
+                items != r.counters.end() && items->second.value > 0
+                    ? 1e9 / items->second.value
+                    : r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    std::set<std::string> medians_;
 };
 
 }  // namespace

@@ -52,10 +52,12 @@ void BM_HalftoneRow(benchmark::State& state) {
     BuildNoiseTable(5);
     const TDitherRowFunction dither = method == 0 ? DiffuseRow : ScreenRow;
 
-    // A source row of smooth ramps and noise, as separated ink rows look.
-    std::vector<uint8_t> source(kWidth + 8, 255);
+    // A source row of smooth ramps and noise, as separated ink rows look;
+    // each plane copies its own stretch of it, up to kPlaneShift further on.
+    constexpr int kPlaneShift = 4000;
+    std::vector<uint8_t> source(kWidth + kPlaneShift, 255);
     uint32_t seed = 12345;
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < kWidth + kPlaneShift; ++x) {
         seed = seed * 1664525u + 1013904223u;
         const int ramp = (x * 255 / 3000) % 256;
         source[x] = static_cast<uint8_t>(std::min(255, ramp + static_cast<int>(seed >> 29)));
@@ -76,7 +78,7 @@ void BM_HalftoneRow(benchmark::State& state) {
     size_t bytesOut = 0;
     for (auto _ : state) {
         for (int i = 0; i < roles.planes; ++i)
-            std::memcpy(planes[i].data(), source.data() + (i * 997) % 4000, kWidth);
+            std::memcpy(planes[i].data(), source.data() + (i * 997) % kPlaneShift, kWidth);
         direction = -direction;
         for (char table : {'A', 'B'}) {
             Halftone().ActiveLevels = table == 'A' ? TActiveLevels::A : TActiveLevels::B;

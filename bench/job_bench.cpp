@@ -2,8 +2,8 @@
 // (43,200 dots a row), six inks (ink set CMYK_OrGr), error diffusion, written to
 // a null sink or a print file. The source has the output's size (every output
 // row made from its own source row) or half of it (360 dpi, each source row
-// feeding two output rows). Reports output rows per second and the process's
-// peak memory. The "rest" runs give the engine a halftoning that does nothing
+// feeding two output rows). Reports output rows per second (of wall time for
+// the print file) and the process's peak memory. The "rest" runs give the engine a halftoning that does nothing
 // (every plane packs to its plain size), so the time outside the halftoning
 // routines shows on its own.
 #include <benchmark/benchmark.h>
@@ -144,8 +144,10 @@ void BM_JobRestToNullSink(benchmark::State& state) {
 }
 
 // Argument: the output's size over the source's (1 = same size, 2 = half).
+// A job that writes a file also waits for the disk, which CPU time leaves
+// out: its time and rows/s are wall time.
 BENCHMARK(BM_JobToNullSink)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_JobToPrintFile)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JobToPrintFile)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_JobRestToNullSink)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

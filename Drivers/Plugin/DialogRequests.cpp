@@ -1,6 +1,7 @@
 // Choose_Plugin_Data: the host asks the module to show one of its windows.
 #include "Drivers/Plugin/DialogRequests.h"
 
+#include "Drivers/Dialogs/Tfsettings.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/Tools/Tfblackgen.h"
 #include "Drivers/Gamut/ULUT.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int32_t kRequestSettings = 1;
 constexpr int32_t kRequestBlackGeneration = 12;
+constexpr int32_t kRequestSettingsPageSize = 22;
 constexpr int32_t kRequestUserGma = 25;
 
 bool EditBlackGeneration() {
@@ -55,13 +57,17 @@ extern "C" {
 uint8_t Choose_Plugin_Data(int32_t Request) {
     return Guarded("Choose_Plugin_Data", uint8_t{0}, [&]() -> uint8_t {
         switch (Request) {
+            case kRequestSettings:
+                return ShowSettingsWindow(false) ? 1 : 0;
+            case kRequestSettingsPageSize:
+                return ShowSettingsWindow(true) ? 1 : 0;
             case kRequestBlackGeneration:
                 return EditBlackGeneration() ? 1 : 0;
             case kRequestUserGma:
                 ReadProfileGMA(ReadShortString(PluginSettings.ProfilePath), PluginSettings.Gma);
                 return 1;
             default:
-                // The settings window (1, 22), the soft-proof window (11) and the
+                // The soft-proof window (11) and the
                 // profile manager (24) are not part of this module yet.
                 return 0;
         }

@@ -23,6 +23,15 @@ TEST(Registry, ValuesKeepTheirTypeAndBytes) {
     EXPECT_FALSE(Registry::ReadInteger(kKey, "Missing"));
 }
 
+TEST(Registry, BlanksAtTheEndsOfAKeyMakeAnotherKey) {
+    for (const char* key : {"\\software\\Spaced", "\\software\\Spaced ", " \\software\\Spaced"})
+        Registry::WriteString(key, "Name", std::string("in [") + key + "]");
+    EXPECT_EQ(Registry::ReadString("\\software\\Spaced", "Name"), "in [\\software\\Spaced]");
+    EXPECT_EQ(Registry::ReadString("\\software\\Spaced ", "Name"), "in [\\software\\Spaced ]");
+    EXPECT_EQ(Registry::ReadString(" \\software\\Spaced", "Name"), "in [ \\software\\Spaced]");
+    EXPECT_FALSE(Registry::KeyExists("\\software\\Spaced  "));
+}
+
 TEST(Registry, NamesAreEscapedAndListed) {
     const std::string presets = "\\software\\Vestrel\\Quarnel_ZK350";
     Registry::CreateKey(presets);

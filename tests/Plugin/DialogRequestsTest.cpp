@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QTimer>
@@ -64,7 +65,7 @@ protected:
 
 TEST_F(DialogRequests, RequestsWithoutAWindowHereOpenNothing) {
     const TPluginSettings before = PluginSettings;
-    for (int32_t request : {0, 1, 2, 11, 22, 24, 26, -1, 1000})
+    for (int32_t request : {0, 2, 11, 24, 26, -1, 1000})
         EXPECT_EQ(Choose_Plugin_Data(request), 0) << request;
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
@@ -169,7 +170,14 @@ TEST_F(PrintCallback, SamplesPrintWithoutGamutMappingAndTheSetUnderEditStays) {
 }
 
 TEST_F(PrintCallback, SettingsEventAndOtherEvents) {
+    bool settingsShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        settingsShown = w && w->windowTitle() == "Printer Settings";
+        if (w) w->reject();
+    });
     GmaWindowCallback(3, nullptr, 0, 0);
+    EXPECT_TRUE(settingsShown);
     EXPECT_TRUE(ProfileLoaded);
     EXPECT_EQ(0, std::memcmp(&CurrentGMA, &underEdit, sizeof underEdit));
     FreeProfile();

@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "host/HostJob.h"
@@ -80,6 +81,21 @@ TEST_F(CoreApplicationHost, SpoolsWithoutTheSpoolWindow) {
     }
     const std::string missing = MakeTempFolder("core") + "missing.prn";
     EXPECT_EQ(module.Plugin_SpoolPrintJob(missing.c_str()), 0);
+}
+
+// The settings window cannot be made: the requests that open it report false
+// and leave the block as it was.
+TEST_F(CoreApplicationHost, SettingsRequestsWithoutTheWindow) {
+    if (!InChild()) {
+        RunAsCoreHost();
+        return;
+    }
+    TPluginSettings before{}, after{};
+    module.Get_Plugin_Data(&before);
+    EXPECT_EQ(module.Choose_Plugin_Data(1), 0);
+    EXPECT_EQ(module.Choose_Plugin_Data(22), 0);
+    module.Get_Plugin_Data(&after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "Drivers/Plugin/PluginObject.h"
 #include "host/JobStreamReader.h"
+#include "host/ModelJobBlock.h"
 #include "support/TestEnvironment.h"
 
 namespace zk350::test {
@@ -37,24 +38,11 @@ protected:
     }
     void TearDown() override { module.Finalize_Plugin(); }
 
-    // The block a host would send: the job's printer settings, black kept as
-    // black ("No BG") under a 400 % limit, all screen angles 0, no noise.
+    // The block a host would send for the job.
     void Configure(const ModelJob& job, const std::string& outputFile, int32_t queueIndex = -1) {
         TPluginSettings block{};
         ASSERT_EQ(module.Get_Plugin_Data(&block), 2248);
-        block.InkSet = job.InkSet;
-        block.DotStyle = job.DotStyle;
-        block.DitherType = job.DitherType;
-        block.NoiseAmount = 0;
-        for (double& a : block.ScreenAngles) a = 0;
-        block.XDpi = block.YDpi = 720;
-        block.Passes = 1;
-        block.Unidirectional = 1;
-        block.CutSheet = 0;
-        block.Gcr = TGcrSettings{1.0, 0.5, 1.0, 0.0, 1020, 1};
-        block.QueueIndex = queueIndex;
-        block.OutputFile[0] = static_cast<uint8_t>(outputFile.size());
-        std::memcpy(block.OutputFile + 1, outputFile.data(), outputFile.size());
+        SetModelJobSettings(block, job, outputFile, queueIndex);
         module.Set_Plugin_Data(&block, sizeof block);
     }
 

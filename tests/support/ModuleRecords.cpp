@@ -16,7 +16,11 @@
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/USEGMENT.h"
 #include "Drivers/Gamut/uBlackgen.h"
+#include "Drivers/Dialogs/HelpIni.h"
+#include "Drivers/Dialogs/SettingsPages.h"
+#include "Platform/Paths.h"
 #include "Drivers/Print/uprintUtils.h"
+#include "Drivers/Print/uprintcontroller.h"
 
 namespace zk350::test {
 namespace {
@@ -180,10 +184,27 @@ struct ScopedModuleRecords::Halftoning {
     }
 };
 
+// The live settings block, the settings window's loading flag and the help
+// ini it chooses.
+struct ScopedModuleRecords::Settings {
+    TPluginSettings block = PluginSettings;
+    bool loading = SettingsLoading;
+    std::string helpFile = HelpFileName() == HostFolder() + "helpfile.ini" ? "" : HelpFileName();
+
+    void Restore() const {
+        PluginSettings = block;
+        SettingsLoading = loading;
+        SetHelpFileName(helpFile);
+    }
+};
+
 ScopedModuleRecords::ScopedModuleRecords()
-    : colour_(std::make_unique<Colour>()), halftoning_(std::make_unique<Halftoning>()) {}
+    : colour_(std::make_unique<Colour>()),
+      halftoning_(std::make_unique<Halftoning>()),
+      settings_(std::make_unique<Settings>()) {}
 
 ScopedModuleRecords::~ScopedModuleRecords() {
+    settings_->Restore();
     halftoning_->Restore();
     colour_->Restore();
 }

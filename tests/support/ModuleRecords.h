@@ -19,8 +19,10 @@ public:
 private:
     struct Colour;
     struct Halftoning;
+    struct Settings;
     std::unique_ptr<Colour> colour_;
     std::unique_ptr<Halftoning> halftoning_;
+    std::unique_ptr<Settings> settings_;
 };
 
 }  // namespace zk350::test

@@ -1,0 +1,183 @@
+// The printer settings window: the driver settings block in pages. Most
+// pages write a changed value into the live block at once; the rest reach
+// it through ControlsToSettings (OK, "Update", storing a preset, ...).
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <functional>
+
+#include "Drivers/Dialogs/SettingsPages.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace zk350 {
+
+class Tfcustomform;
+class TSpeedButton1;
+
+// The black-generation curve of the GCR page, drawn from a cached picture.
+class TGcrCurveBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit TGcrCurveBox(QWidget* parent = nullptr);
+    void SetPicture(const QImage& picture);
+    QSize sizeHint() const override { return {154, 155}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QImage picture_;
+};
+
+class Tfsettings : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfsettings(QWidget* parent = nullptr);
+    ~Tfsettings() override;
+
+    void SettingsToControls();
+    // False when writing the printer pages failed: the message says why, and
+    // the printer part of the block stays as it was.
+    bool ControlsToSettings();
+    void CheckProfile();
+    void ShowDitherPage();
+    void ShowGcrPage();
+    // Draws the curve of the block's black generation into the curve box.
+    void RedrawGcrCurve();
+
+    // The page of the window's page control whose name is `name`; false when none.
+    bool ShowPageNamed(const QString& name);
+
+    bool ProblemFlag() const { return problem_; }
+
+    // Chooses the print file "Send File" sends; the file dialog unless replaced.
+    std::function<QString(const QString& proposal)> ChooseSpoolFile;
+
+    QTabWidget* PageControl1 = nullptr;
+    Tfcustomform* fcustomform = nullptr;
+    QPushButton* ButtonReset = nullptr;
+    QPushButton* ButtonOK = nullptr;
+    QPushButton* ButtonCancel = nullptr;
+    QPushButton* ButtonHelp = nullptr;
+
+    // "General"
+    QWidget* TabSheet1 = nullptr;
+    QLabel* label_printername = nullptr;
+    QLabel* label_d1 = nullptr;
+    QComboBox* comboPreset = nullptr;
+    TSpeedButton1* ButtonStorePreset = nullptr;
+    TSpeedButton1* ButtonRemovePreset = nullptr;
+    QRadioButton* RadioDraft = nullptr;
+    QRadioButton* RadioNormal = nullptr;
+    QRadioButton* RadioHiRes = nullptr;
+    QRadioButton* RadioCustom = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* RxGIFAnimator1 = nullptr;
+    QLabel* rxerror = nullptr;
+    QFrame* Shape1 = nullptr;
+    QLabel* label_errordesc = nullptr;
+    QLineEdit* Edit1 = nullptr;
+
+    // "Output"
+    QWidget* TabSheet3 = nullptr;
+    QComboBox* comboPrinterlist = nullptr;
+    QPushButton* ButtonAddPrinter = nullptr;
+    TSpeedButton1* ButtonQueue = nullptr;
+    TSpeedButton1* ButtonProperties = nullptr;
+    QCheckBox* CheckRipToFile = nullptr;
+    QLineEdit* FilenameEdit1 = nullptr;
+    QPushButton* FilenameBrowse = nullptr;
+    QPushButton* ButtonSendFile = nullptr;
+    QPushButton* ButtonSetPaths = nullptr;
+    QPushButton* ButtonTestPage = nullptr;
+
+    // "Profiles" (none yet)
+    QWidget* TabSheet2 = nullptr;
+
+    // "Dither"
+    QWidget* TabSheet4 = nullptr;
+    QLabel* Image4 = nullptr;
+    QPushButton* ButtonGradient = nullptr;
+    QPushButton* ButtonSolid = nullptr;
+    QCheckBox* CheckSingleChannel = nullptr;
+    QLabel* label_dithername = nullptr;
+    QLabel* label_ditherdesc = nullptr;
+    std::array<QRadioButton*, kDitherMethodCount> RadioDither{};
+    QSpinBox* spinnoise = nullptr;
+    QLabel* label_noisedesc = nullptr;
+    QWidget* panelscreen = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QDoubleSpinBox* rxscreenangle = nullptr;
+    QPushButton* ButtonDefaultAngles = nullptr;
+    QPushButton* ButtonResetAngles = nullptr;
+    TRgbPicture Sample;  // `Image3`, the picture the preview screens
+    TRgbPicture Preview;
+
+    // "GCR"
+    QWidget* TabSheet5 = nullptr;
+    TGcrCurveBox* paintboxUCR = nullptr;
+    QRadioButton* RadioGcrStandard = nullptr;
+    QRadioButton* RadioGcrNone = nullptr;
+    QRadioButton* RadioGcrLight = nullptr;
+    QRadioButton* RadioGcrTotal = nullptr;
+    QPushButton* ButtonCustomGcr = nullptr;
+    QPushButton* ButtonDefaultGcr = nullptr;
+    QRadioButton* RadioUcr = nullptr;
+    QRadioButton* RadioBlackGeneration = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void FormCreate();
+    QWidget* BuildGeneral();
+    QWidget* BuildOutput();
+    QWidget* BuildProfiles();
+    void ShowProfileImages();
+    QWidget* BuildDither();
+    QWidget* BuildGcr();
+    void FillPrinterList();
+    void FillPresetList();
+    void SetProblem(bool problem);
+    void ShowChannelAngle();
+    void PrintModeClicked(const char* mode);
+    void StorePresetClicked();
+    void RemovePresetClicked();
+    void PresetChosen(int index);
+    void AddPrinterClicked();
+    void QueueButton(bool properties);
+    void SendFileClicked();
+    void OkClicked();
+    void ResetClicked();
+    void GcrPresetClicked(int preset);
+    void GcrModeClicked(int mode);
+
+    QButtonGroup* gcrPresets_ = nullptr;
+    QButtonGroup* gcrModes_ = nullptr;
+    bool problem_ = false;
+    bool firstPaintDone_ = false;
+};
+
+// The window opened modally on the live block, on the "Page Size" page when
+// `pageSize`; true when it closed with OK.
+bool ShowSettingsWindow(bool pageSize);
+
+// The open settings window, or null.
+extern Tfsettings* fsettings;
+
+}  // namespace zk350
