@@ -8,6 +8,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "Drivers/Gamut/FastMathAvx2.h"
+#include "Platform/CpuFeatures.h"
 #endif
 
 namespace zk350 {
@@ -397,24 +398,22 @@ __attribute__((target("avx2,fma"), flatten)) void BatchAvx2(const TViewingCondit
     }
 }
 
-bool HasAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
-
 }  // namespace
 #else
 namespace {
-bool HasAvx2() { return false; }
+bool HasAvx2Fma() { return false; }
 template <bool kForward>
 void BatchAvx2(const TViewingConditions&, const TTriple*, TTriple*, size_t) {}
 }  // namespace
 #endif
 
 void CAM97sForwardBatch(const TViewingConditions& VC, const TTriple* XYZ, TTriple* Jab, size_t n) {
-    if (HasAvx2()) return BatchAvx2<true>(VC, XYZ, Jab, n);
+    if (HasAvx2Fma()) return BatchAvx2<true>(VC, XYZ, Jab, n);
     for (size_t i = 0; i < n; ++i) Jab[i] = CAM97sForward(VC, XYZ[i]);
 }
 
 void CAM97sInverseBatch(const TViewingConditions& VC, const TTriple* Jab, TTriple* XYZ, size_t n) {
-    if (HasAvx2()) return BatchAvx2<false>(VC, Jab, XYZ, n);
+    if (HasAvx2Fma()) return BatchAvx2<false>(VC, Jab, XYZ, n);
     for (size_t i = 0; i < n; ++i) XYZ[i] = CAM97sInverse(VC, Jab[i]);
 }
 

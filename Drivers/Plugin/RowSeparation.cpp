@@ -16,6 +16,7 @@
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Plugin/StatusWindow.h"
 #include "Drivers/Plugin/SeparationTables.h"
+#include "Platform/CpuFeatures.h"
 
 namespace zk350 {
 
@@ -531,10 +532,7 @@ __attribute__((target("ssse3"))) void ScaleRowShuffled(const TScaleMap& map, con
     for (int32_t x = 16 * blocks; x < map.Width; ++x) plane[x] = row[map.Source[x]];
 }
 
-bool HasShuffle() {
-    static const bool has = __builtin_cpu_supports("ssse3") != 0;
-    return has;
-}
+bool HasShuffle() { return HasSsse3(); }
 #endif
 
 void ScaleRow(const TScaleMap& map, const uint8_t* row, uint8_t* plane) {

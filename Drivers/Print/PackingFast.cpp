@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Drivers/Print/CpuFeatures.h"
+#include "Platform/CpuFeatures.h"
 
 namespace zk350 {
 

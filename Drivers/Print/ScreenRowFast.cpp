@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "Drivers/Print/CpuFeatures.h"
+#include "Platform/CpuFeatures.h"
 
 namespace zk350 {
 
