@@ -28,7 +28,7 @@
 #include "Drivers/Dialogs/Tfsettings.h"
 #include "Drivers/Gamut/FolderSettings.h"
 #include "Drivers/Gamut/uBlackgen.h"
-#include "Drivers/Plugin/DialogRequests.h"
+#include "Drivers/Requests/DialogRequests.h"
 #include "Drivers/Plugin/SettingsPersistence.h"
 #include "Drivers/Print/HalftoneScreens.h"
 #include "Drivers/Print/uprintcontroller.h"

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <functional>
 
-#include "Drivers/Gamut/Tools/BlackgenDialogModel.h"
-#include "Drivers/Gamut/Tools/Tfblackgen.h"
+#include "Drivers/GamutTools/BlackgenDialogModel.h"
+#include "Drivers/GamutTools/Tfblackgen.h"
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Platform/WindowGrab.h"
 

@@ -1,4 +1,4 @@
-#include "Drivers/Gamut/Tools/Tfblackgen.h"
+#include "Drivers/GamutTools/Tfblackgen.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QStatusBar>
 
-#include "Drivers/Gamut/Tools/BlackgenDialogModel.h"
+#include "Drivers/GamutTools/BlackgenDialogModel.h"
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Platform/QtApplication.h"
 

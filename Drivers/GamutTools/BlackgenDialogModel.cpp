@@ -1,4 +1,4 @@
-#include "Drivers/Gamut/Tools/BlackgenDialogModel.h"
+#include "Drivers/GamutTools/BlackgenDialogModel.h"
 
 #include <cmath>
 #include <cstdio>

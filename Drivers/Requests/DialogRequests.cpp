@@ -1,9 +1,9 @@
 // Choose_Plugin_Data: the host asks the module to show one of its windows.
-#include "Drivers/Plugin/DialogRequests.h"
+#include "Drivers/Requests/DialogRequests.h"
 
 #include "Drivers/Dialogs/Tfsettings.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
-#include "Drivers/Gamut/Tools/Tfblackgen.h"
+#include "Drivers/GamutTools/Tfblackgen.h"
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Gamut/uprofile_info.h"

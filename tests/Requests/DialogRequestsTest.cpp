@@ -14,11 +14,11 @@
 #include <memory>
 #include <string>
 
-#include "Drivers/Gamut/Tools/Tfblackgen.h"
+#include "Drivers/GamutTools/Tfblackgen.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/uBlackgen.h"
-#include "Drivers/Plugin/DialogRequests.h"
+#include "Drivers/Requests/DialogRequests.h"
 #include "Drivers/Plugin/JobSettings.h"
 #include "Drivers/Plugin/SettingsPersistence.h"
 #include "Drivers/Print/uprintcontroller.h"
