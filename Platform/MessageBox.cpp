@@ -1,12 +1,17 @@
 #include "Platform/MessageBox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QString>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "Platform/QtApplication.h"
 
@@ -82,7 +87,70 @@ QMessageBox::Icon ToQt(MsgIcon i) {
     return QMessageBox::NoIcon;
 }
 
+// "desc|*.a;*.b|desc2|*.c" as Qt's "desc (*.a *.b);;desc2 (*.c)"; each pattern
+// in both letter cases, as the names it stands for are matched on Windows.
+QString QtFilters(const std::string& filters) {
+    const QStringList parts = QString::fromStdString(filters).split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            patterns << p.trimmed();
+            if (p.trimmed().toLower() != p.trimmed()) patterns << p.trimmed().toLower();
+            if (p.trimmed().toUpper() != p.trimmed()) patterns << p.trimmed().toUpper();
+        }
+        patterns.removeDuplicates();
+        QString description = parts[i];
+        const qsizetype open = description.indexOf(QLatin1Char('('));
+        if (open >= 0) description = description.left(open).trimmed();
+        out << description + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return out.join(QLatin1String(";;"));
+}
+
 }  // namespace
+
+std::string WithDefaultSuffix(const std::string& path, const std::string& suffix) {
+    if (suffix.empty() || path.empty()) return path;
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (name.empty() || name.find('.') != std::string::npos) return path;
+    return path + "." + suffix;
+}
+
+std::string ChooseFile(const FileChoice& choice) {
+    MessageRequest request{choice.title, choice.title, MsgButtons::OkCancel, MsgIcon::None,
+                           MsgKind::FileChoice, choice.fileName, {}};
+    request.file = choice;
+    std::string path;
+    if (g_responder) {
+        path = g_responder->AnswerFileChoice(request);
+    } else if (!EnsureQtApplication() || IsHeadless()) {
+        std::fprintf(stderr, "[%s] no file can be chosen without a screen\n", choice.title.c_str());
+        return {};
+    } else {
+        QString start = QString::fromStdString(choice.folder);
+        if (!choice.fileName.empty())
+            start = start.isEmpty() ? QString::fromStdString(choice.fileName)
+                                    : QDir(start).filePath(QString::fromStdString(choice.fileName));
+        QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(choice.title), start,
+                           QtFilters(choice.filters));
+        dialog.setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // The overwrite question is ours, so every road asks it the same way.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        if (!choice.defaultSuffix.empty())
+            dialog.setDefaultSuffix(QString::fromStdString(choice.defaultSuffix));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        path = dialog.selectedFiles().front().toStdString();
+    }
+    if (path.empty()) return {};
+    path = WithDefaultSuffix(path, choice.defaultSuffix);
+    if (choice.save && choice.overwritePrompt && std::filesystem::exists(path)) {
+        const std::string name = std::filesystem::path(path).filename().string();
+        if (!Confirm(name + " already exists.\rDo you want to replace it?", choice.title)) return {};
+    }
+    return path;
+}
 
 MsgResult DefaultButton(MsgButtons buttons) {
     switch (buttons) {
@@ -99,7 +167,7 @@ MsgResult DefaultButton(MsgButtons buttons) {
 
 MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgButtons buttons,
                       MsgIcon icon) {
-    MessageRequest request{text, caption, buttons, icon, MsgKind::Message, {}};
+    MessageRequest request{text, caption, buttons, icon, MsgKind::Message, {}, {}};
     if (g_responder) return g_responder->Answer(request);
 
     if (!EnsureQtApplication() || IsHeadless()) {
@@ -121,7 +189,7 @@ bool Confirm(const std::string& text, const std::string& caption) {
 std::string InputBox(const std::string& caption, const std::string& prompt,
                      const std::string& proposal) {
     MessageRequest request{prompt, caption, MsgButtons::OkCancel, MsgIcon::None,
-                           MsgKind::TextPrompt, proposal};
+                           MsgKind::TextPrompt, proposal, {}};
     if (g_responder) return g_responder->AnswerPrompt(request);
 
     EnsureQtApplication();
@@ -153,6 +221,23 @@ ScopedMessageResponder& ScopedMessageResponder::Then(MsgResult button) {
 ScopedMessageResponder& ScopedMessageResponder::ThenType(std::string text) {
     script_.push_back({MsgResult::Ok, true, std::move(text)});
     return *this;
+}
+
+ScopedMessageResponder& ScopedMessageResponder::ThenChoose(std::string path) {
+    script_.push_back({MsgResult::Ok, true, std::move(path)});
+    return *this;
+}
+
+std::string ScopedMessageResponder::AnswerFileChoice(const MessageRequest& request) {
+    messages_.push_back(request);
+    if (!script_.empty()) {
+        const Scripted next = std::move(script_.front());
+        script_.pop_front();
+        if (next.typed) return next.text;
+        return {};
+    }
+    if (responder_) responder_(request);
+    return {};  // nobody chose: cancelled
 }
 
 MsgResult ScopedMessageResponder::Answer(const MessageRequest& request) {

@@ -16,7 +16,21 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetry, AbortRetry
 enum class MsgResult { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 enum class MsgIcon { None, Information, Warning, Error, Question };
 
-enum class MsgKind { Message, TextPrompt };
+enum class MsgKind { Message, TextPrompt, FileChoice };
+
+// An open or save file choice. Filters are pairs "description|pattern" joined
+// by '|' ("Gamut Mapping Windows (*.gmw)|*.gmw"), patterns of one pair joined
+// by ';'. A chosen name without a suffix gets `defaultSuffix`; a save choice
+// of an existing file asks before it is replaced when `overwritePrompt` is set.
+struct FileChoice {
+    bool save = false;
+    std::string title;
+    std::string folder;  // where the choice starts
+    std::string fileName;  // proposed name, with or without a folder
+    std::string filters;
+    std::string defaultSuffix;  // without the dot
+    bool overwritePrompt = true;
+};
 
 struct MessageRequest {
     std::string text;  // the message, or the prompt line of a text prompt
@@ -25,6 +39,7 @@ struct MessageRequest {
     MsgIcon icon = MsgIcon::None;
     MsgKind kind = MsgKind::Message;
     std::string proposal;  // text prompts: the text the box starts with
+    FileChoice file;       // file choices
 };
 
 MsgResult ShowMessage(const std::string& text, const std::string& caption = {},
@@ -37,6 +52,13 @@ bool Confirm(const std::string& text, const std::string& caption = {});
 // empty answer tells the caller to stop.
 std::string InputBox(const std::string& caption, const std::string& prompt,
                      const std::string& proposal);
+
+// The chosen path, or "" when the choice was cancelled (without a screen and
+// without an answer from a responder it is, with a line on standard error).
+std::string ChooseFile(const FileChoice& choice);
+
+// The name with `suffix` added when its file-name part has none.
+std::string WithDefaultSuffix(const std::string& path, const std::string& suffix);
 
 // The button a box takes when nobody can answer it: the first of its set.
 MsgResult DefaultButton(MsgButtons buttons);
@@ -57,11 +79,14 @@ public:
     ScopedMessageResponder& Then(MsgResult button);
     // The next prompt is answered with this text and OK.
     ScopedMessageResponder& ThenType(std::string text);
+    // The next file choice takes this path (Then(MsgResult::Cancel) cancels one).
+    ScopedMessageResponder& ThenChoose(std::string path);
     size_t PendingAnswers() const { return script_.size(); }
 
     const std::vector<MessageRequest>& Messages() const { return messages_; }
     MsgResult Answer(const MessageRequest& request);
     std::string AnswerPrompt(const MessageRequest& request);
+    std::string AnswerFileChoice(const MessageRequest& request);
 
 private:
     struct Scripted {
