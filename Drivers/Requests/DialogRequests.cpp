@@ -1,14 +1,17 @@
 // Choose_Plugin_Data: the host asks the module to show one of its windows.
 #include "Drivers/Requests/DialogRequests.h"
 
+#include "Drivers/Dialogs/Tfgetprofile.h"
 #include "Drivers/Dialogs/Tfsettings.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/GamutTools/Tfblackgen.h"
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Gamut/uprofile_info.h"
+#include "Drivers/Plugin/SettingsPersistence.h"
 #include "Drivers/Print/uprintcontroller.h"
 #include "Platform/ExportBarrier.h"
+#include "Platform/MessageBox.h"
 #include "Platform/ShortString.h"
 
 namespace zk350 {
@@ -17,6 +20,7 @@ namespace {
 constexpr int32_t kRequestSettings = 1;
 constexpr int32_t kRequestBlackGeneration = 12;
 constexpr int32_t kRequestSettingsPageSize = 22;
+constexpr int32_t kRequestProfileManager = 24;
 constexpr int32_t kRequestUserGma = 25;
 
 bool EditBlackGeneration() {
@@ -28,6 +32,19 @@ bool EditBlackGeneration() {
     const bool accepted = ExecuteGcrDialog();
     if (accepted) PluginSettings.Gcr = CurrentGcr;
     return accepted;
+}
+
+bool ChooseAndSelectProfile() {
+    const std::string chosen = ChooseProfile(ReadShortString(PluginSettings.ProfilePath), "ZK350");
+    if (chosen.empty()) return false;
+    // The block holds 255 bytes: a longer path would name another file.
+    if (chosen.size() > sizeof(PluginSettings.ProfilePath) - 1) {
+        ShowMessage("The profile path is too long to be kept:\r" + chosen, "Error", MsgButtons::Ok,
+                    MsgIcon::Error);
+        return false;
+    }
+    SelectProfile(chosen);
+    return true;
 }
 
 }  // namespace
@@ -63,12 +80,13 @@ uint8_t Choose_Plugin_Data(int32_t Request) {
                 return ShowSettingsWindow(true) ? 1 : 0;
             case kRequestBlackGeneration:
                 return EditBlackGeneration() ? 1 : 0;
+            case kRequestProfileManager:
+                return ChooseAndSelectProfile() ? 1 : 0;
             case kRequestUserGma:
                 ReadProfileGMA(ReadShortString(PluginSettings.ProfilePath), PluginSettings.Gma);
                 return 1;
             default:
-                // The soft-proof window (11) and the
-                // profile manager (24) are not part of this module yet.
+                // The soft-proof window (11) is not part of this module yet.
                 return 0;
         }
     });

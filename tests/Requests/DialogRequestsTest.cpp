@@ -8,13 +8,17 @@
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "Drivers/Dialogs/Tfgetprofile.h"
 #include "Drivers/GamutTools/Tfblackgen.h"
+#include "Drivers/Gamut/FolderSettings.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/uBlackgen.h"
@@ -65,7 +69,7 @@ protected:
 
 TEST_F(DialogRequests, RequestsWithoutAWindowHereOpenNothing) {
     const TPluginSettings before = PluginSettings;
-    for (int32_t request : {0, 2, 11, 24, 26, -1, 1000})
+    for (int32_t request : {0, 2, 11, 26, -1, 1000})
         EXPECT_EQ(Choose_Plugin_Data(request), 0) << request;
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
@@ -126,6 +130,54 @@ TEST_F(DialogRequests, UserGmaSetIntoTheBlock) {
     EXPECT_EQ(Choose_Plugin_Data(25), 1);
     WriteShortString(PluginSettings.ProfilePath, "");
     EXPECT_EQ(Choose_Plugin_Data(25), 1);
+}
+
+// The profile manager on a folder holding the sample profile: a profile
+// chosen takes its printed settings into the block; none leaves it whole.
+TEST_F(DialogRequests, ProfileManagerChoosesTheProfile) {
+    std::string folder = test::MakeTempFolder("req24");
+    WriteShortString(PluginSettings.ProfilePath, "");
+    PluginSettings.XDpi = PluginSettings.YDpi = 360;
+    auto choose = [&](bool select) {
+        QTimer::singleShot(0, [&, select] {
+            auto* d = qobject_cast<Tfgetprofile*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            shown = true;
+            d->TreeView1->setCurrentItem(d->TreeView1->topLevelItem(0));
+            for (QTreeWidgetItem* n = d->TreeView1->currentItem(); n && n->childCount(); n = n->child(0))
+                d->TreeView1->setCurrentItem(n->child(0));
+            (select ? d->dselect : d->CancelButton)->click();
+        });
+        return Choose_Plugin_Data(24);
+    };
+    auto copySample = [&] {
+        WritePathSetting("ProfileDir", folder);
+        const std::string sample = ZK350_SAMPLE_PROFILE;
+        const std::string lut = sample.substr(0, sample.size() - 4) + ".LUT";
+        test::WriteFileText(folder + "ZK350_Sample.icc", test::ReadFileText(sample));
+        test::WriteFileText(folder + "ZK350_Sample.LUT", test::ReadFileText(lut));
+    };
+    copySample();
+    TPluginSettings before = PluginSettings;
+    EXPECT_EQ(choose(false), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(0, std::memcmp(&before, &PluginSettings, sizeof before)) << "cancelled: unchanged";
+
+    EXPECT_EQ(choose(true), 1);
+    EXPECT_EQ(ReadShortString(PluginSettings.ProfilePath), folder + "ZK350_Sample.icc");
+    EXPECT_EQ(PluginSettings.XDpi, 720);
+    EXPECT_EQ(PluginSettings.Gcr.InkLimit, 765);
+
+    // A path the block cannot hold is refused, and said so.
+    while (folder.size() < 250) folder += std::string(40, 'd') + "/";
+    std::filesystem::create_directories(folder);
+    copySample();
+    ScopedMessageResponder answers;
+    before = PluginSettings;
+    EXPECT_EQ(choose(true), 0);
+    EXPECT_EQ(0, std::memcmp(&before, &PluginSettings, sizeof before));
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    EXPECT_NE(answers.Messages()[0].text.find("too long"), std::string::npos);
 }
 
 class PrintCallback : public DialogRequests {
