@@ -8,6 +8,9 @@
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QCheckBox>
+#include <QLabel>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <cstring>
@@ -15,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "Drivers/Dialogs/Tfgetprofile.h"
 #include "Drivers/GamutTools/Tfblackgen.h"
@@ -31,6 +36,7 @@
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
 #include "Platform/WindowGrab.h"
+#include "host/JobStreamReader.h"
 #include "support/TestEnvironment.h"
 #include "zk350/plugin.h"
 
@@ -178,6 +184,89 @@ TEST_F(DialogRequests, ProfileManagerChoosesTheProfile) {
     EXPECT_EQ(0, std::memcmp(&before, &PluginSettings, sizeof before));
     ASSERT_EQ(answers.Messages().size(), 1u);
     EXPECT_NE(answers.Messages()[0].text.find("too long"), std::string::npos);
+}
+
+// A new user's first profile: imported from a download, compiled by the
+// compiler beside the host, chosen when the manager opens again, and an RGB
+// job printed through its table.
+TEST_F(DialogRequests, ANewProfileImportedCompiledChosenAndPrinted) {
+    const std::string host = test::MakeTempFolder("newhost");
+    ::setenv("ZK350_HOST_FOLDER", host.c_str(), 1);
+    struct Unset {
+        ~Unset() { ::unsetenv("ZK350_HOST_FOLDER"); }
+    } unset;
+    const std::string profiles = host + "Profiles/";
+    std::filesystem::create_directories(profiles);
+    std::filesystem::create_symlink(std::string(ZK350_BINARY_DIR) + "/CompileProfile",
+                                    host + "CompileProfile");
+    const std::string downloads = test::MakeTempFolder("downloads");
+    test::WriteFileText(downloads + "Glossy.icc", test::ReadFileText(ZK350_SAMPLE_PROFILE));
+    WriteShortString(PluginSettings.ProfilePath, "");
+    const std::string table = profiles + "ZK350_Sample.LUT";  // the name the profile gives
+
+    // Import: copied into the profile folder, the compiler started, the choice ended.
+    ScopedMessageResponder answers;
+    answers.ThenChoose(downloads + "Glossy.icc");
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<Tfgetprofile*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->StatusPanel0->text(), "Matching Profiles: 0 profiles found");
+        d->OpenButton->click();
+    });
+    const TPluginSettings before = PluginSettings;
+    EXPECT_EQ(Choose_Plugin_Data(24), 0);
+    EXPECT_EQ(0, std::memcmp(&before, &PluginSettings, sizeof before));
+    EXPECT_EQ(test::ReadFileText(profiles + "Glossy.icc"), test::ReadFileText(ZK350_SAMPLE_PROFILE));
+    for (int i = 0; i < 400 && !std::filesystem::exists(table); ++i) ::usleep(50000);
+    ASSERT_TRUE(std::filesystem::exists(table)) << "the compiler wrote no table";
+
+    // Opened again: compiled, and chosen.
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<Tfgetprofile*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        QTreeWidgetItem* leaf = nullptr;
+        for (QTreeWidgetItemIterator it(d->TreeView1); *it; ++it)
+            if (d->DataOf(*it)) leaf = *it;
+        ASSERT_NE(leaf, nullptr);
+        d->TreeView1->setCurrentItem(leaf);
+        EXPECT_TRUE(d->Compiled->isChecked());
+        d->dselect->click();
+    });
+    ASSERT_EQ(Choose_Plugin_Data(24), 1);
+    EXPECT_EQ(ReadShortString(PluginSettings.ProfilePath), profiles + "Glossy.icc");
+    EXPECT_TRUE(answers.Messages().size() == 1) << "no box but the file choice";
+
+    // An RGB job, paper white on the left and black on the right.
+    const std::string file = test::MakeTempFolder("newjob") + "job.prn";
+    WriteShortString(PluginSettings.OutputFile, file);
+    PluginSettings.QueueIndex = -1;
+    PluginSettings.DotStyle = 0;
+    PluginSettings.DitherType = 1;
+    const int width = 64, height = 8;
+    uint8_t name[256] = {};
+    WriteShortString(name, "first job");
+    ASSERT_EQ(Prepare_PrintJob(width, height, width, height, 1, name), 0);
+    ASSERT_EQ(Plugin_OpenPrinter(), 0);
+    ASSERT_EQ(Plugin_StartDoc(name), 0);
+    ASSERT_EQ(Plugin_StartPage(1), 0);
+    std::vector<uint8_t> b(width), g(width), r(width), modes(width);
+    for (int x = 0; x < width; ++x) b[x] = g[x] = r[x] = x < width / 2 ? 255 : 0;
+    for (int row = -1; row < height; ++row)
+        ASSERT_EQ(Plugin_PrintRow(b.data(), g.data(), r.data(), modes.data(), width, width, row), 0);
+    Plugin_EndPage();
+    Plugin_EndDoc();
+    Plugin_ClosePrinter();
+    EXPECT_EQ(Plugin_Status(), 1);
+    Finalize_PrintJob();
+    const test::DecodedStream d = test::DecodeStream(test::ReadFileBytes(file),
+                                                     test::InkSetOf(PluginSettings.InkSet).Planes,
+                                                     width, 1, height);
+    int paper = 0, dark = 0;
+    for (const auto& row : d.Rows)
+        for (const auto& plane : row)
+            for (int x = 0; x < width; ++x) (x < width / 2 - 2 ? paper : dark) += plane[x] != 0;
+    EXPECT_EQ(paper, 0);
+    EXPECT_GT(dark, width / 2 * height / 2);
 }
 
 class PrintCallback : public DialogRequests {
