@@ -15,12 +15,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -135,7 +137,10 @@ Tfgetprofile::Tfgetprofile(QWidget* parent) : QDialog(parent) {
     OpenFile1 = PopupMenu1->addAction("Open File");
 
     // Right: the profile under the cursor, the filters, the buttons.
-    auto* right = new QVBoxLayout;
+    // On a small screen the right side scrolls rather than crushing its pictures.
+    auto* rightPanel = new QWidget;
+    auto* right = new QVBoxLayout(rightPanel);
+    right->setContentsMargins(0, 0, 0, 0);
     auto* state = new QHBoxLayout;
     Compiled = new QCheckBox("Compiled");
     Compiled->setObjectName("Compiled");
@@ -182,7 +187,7 @@ Tfgetprofile::Tfgetprofile(QWidget* parent) : QDialog(parent) {
     ProfileInfo->setReadOnly(true);
     ProfileInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
     ProfileInfo->setTabStopDistance(ProfileInfo->fontMetrics().horizontalAdvance("Media") + 16);
-    ProfileInfo->setMinimumHeight(ProfileInfo->fontMetrics().lineSpacing() * 7);
+    ProfileInfo->setMinimumHeight(ProfileInfo->fontMetrics().lineSpacing() * 4);
     infoLayout->addWidget(ProfileInfo);
     right->addWidget(infoBox, 1);
 
@@ -200,11 +205,15 @@ Tfgetprofile::Tfgetprofile(QWidget* parent) : QDialog(parent) {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(12);
         *combos[i] = combo;
-        grid->addWidget(new QLabel(labels[i]), (i / 2) * 2, i % 2);
-        grid->addWidget(combo, (i / 2) * 2 + 1, i % 2);
+        auto* label = new QLabel(labels[i]);
+        label->setBuddy(combo);
+        grid->addWidget(label, i / 2, (i % 2) * 2);
+        grid->addWidget(combo, i / 2, (i % 2) * 2 + 1);
     }
     ResetButton = FlatButton("Reset", QStyle::SP_CustomBase, "ResetButton", {});
-    grid->addWidget(ResetButton, 5, 1, Qt::AlignRight);
+    grid->addWidget(ResetButton, 2, 3, Qt::AlignRight);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     right->addWidget(filterBox);
 
     auto* buttons = new QHBoxLayout;
@@ -216,15 +225,26 @@ Tfgetprofile::Tfgetprofile(QWidget* parent) : QDialog(parent) {
     buttons->addStretch(1);
     buttons->addWidget(dselect);
     buttons->addWidget(CancelButton);
-    right->addLayout(buttons);
-    columns->addLayout(right, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName("RightPanel");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(rightPanel);
+    scroll->setMinimumWidth(rightPanel->sizeHint().width() +
+                            scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    auto* rightColumn = new QVBoxLayout;
+    rightColumn->addWidget(scroll, 1);
+    rightColumn->addLayout(buttons);
+    columns->addLayout(rightColumn, 0);
 
     StatusBar1 = new QStatusBar;
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     StatusPanel0 = new QLabel;
     StatusPanel0->setObjectName("StatusPanel0");
-    StatusPanel0->setFixedWidth(200);
+    StatusPanel0->setFixedWidth(
+        std::max(200, StatusPanel0->fontMetrics().horizontalAdvance("Matching Profiles: 0000 profiles found") + 8));
     StatusPanel1 = new QLabel;
     StatusPanel1->setObjectName("StatusPanel1");
     StatusPanel1->setTextFormat(Qt::PlainText);
@@ -276,13 +296,19 @@ Tfgetprofile::Tfgetprofile(QWidget* parent) : QDialog(parent) {
         ConnectHandler(combo, &QComboBox::activated, this, &Tfgetprofile::FilterClick, "FilterClick");
     ConnectHandler(ResetButton, &QToolButton::clicked, this, &Tfgetprofile::ResetClick, "ResetClick");
 
-    setMinimumSize(600, 500);
-    resize(sizeHint().expandedTo(QSize(654, 451 + MainMenu1->sizeHint().height())));
+    QSize least(600, 500);
+    QSize start = QSize(rightPanel->sizeHint().width() + 260, rightPanel->sizeHint().height() + 90)
+                      .expandedTo(QSize(654, 451 + MainMenu1->sizeHint().height()));
+    QRect area(0, 0, 1 << 14, 1 << 14);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        resize(size().boundedTo(area.size()));
-        move(area.center() - rect().center());
+        // Less the window manager's frame, which is not known yet.
+        area = screen->availableGeometry().adjusted(0, 0, -16, -48);
+        least = least.boundedTo(area.size());
+        start = start.boundedTo(area.size());
     }
+    setMinimumSize(least);
+    resize(start);
+    move(area.center() - QPoint(start.width() / 2, start.height() / 2));
 
     ShowProfile({});
     BuildFilters();
