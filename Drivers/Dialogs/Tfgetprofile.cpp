@@ -257,9 +257,7 @@ Tfgetprofile::Tfgetprofile(QWidget* parent) : QDialog(parent) {
     // last profile's wait.
     diagramTimer_.setSingleShot(true);
     diagramTimer_.setInterval(0);
-    connect(&diagramTimer_, &QTimer::timeout, this, [this] {
-        RunHandler("ShowProfile", [this] { ShowPendingDiagrams(); });
-    });
+    connect(&diagramTimer_, &QTimer::timeout, this, &Tfgetprofile::ShowPendingDiagrams);
 
     ConnectHandler(TreeView1, &QTreeWidget::currentItemChanged, this, &Tfgetprofile::TreeView1Change,
                    "TreeView1Change");
@@ -327,7 +325,9 @@ void Tfgetprofile::BuildFilters() {
     const auto combos = Filters();
     for (size_t i = 0; i < combos.size(); ++i) {
         combos[i]->clear();
-        for (const std::string& entry : filters_.Entries[i]) combos[i]->addItem(Local(entry));
+        // The value's own bytes ride along: a name that is no UTF-8 still matches.
+        for (const std::string& entry : filters_.Entries[i])
+            combos[i]->addItem(Local(entry), QByteArray::fromStdString(entry));
         combos[i]->setCurrentIndex(0);
     }
 }
@@ -382,7 +382,7 @@ void Tfgetprofile::AddProfileIfMatching(const std::string& Path) {
     std::array<std::string, kProfileFilterCount> chosen;
     const auto combos = Filters();
     for (size_t i = 0; i < combos.size(); ++i)
-        if (combos[i]->currentIndex() > 0) chosen[i] = QFile::encodeName(combos[i]->currentText()).toStdString();
+        if (combos[i]->currentIndex() > 0) chosen[i] = combos[i]->currentData().toByteArray().toStdString();
     if (PassesFilters(p, chosen)) Profiles.AddProfileNode(Path, p);
 }
 
@@ -437,7 +437,8 @@ void Tfgetprofile::ShowPendingDiagrams() {
     if (diagramsFor_.empty()) return;
     const std::string path = diagramsFor_;
     diagramsFor_.clear();
-    ShowDiagrams(path);
+    // A profile whose diagrams cannot be drawn is still shown and chosen.
+    RunHandler("ShowProfile", [&] { ShowDiagrams(path); });
 }
 
 void Tfgetprofile::ClearDiagrams() {

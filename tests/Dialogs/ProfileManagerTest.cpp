@@ -165,6 +165,15 @@ TEST_F(ProfileManager, TreeAndFiltersListOnlyWholeClrProfilesOneNodePerValueInAn
     w.ResetClick();
     for (QComboBox* c : w.Filters()) EXPECT_EQ(c->currentIndex(), 0);
     EXPECT_EQ(w.StatusPanel0->text(), "Matching Profiles: 3 profiles found");
+    // Properties are read once per file while the file stays as it was.
+    const int reads = w.Catalog().Reads();
+    EXPECT_EQ(reads, 5);
+    w.FilterClick();
+    w.ResetClick();
+    EXPECT_EQ(w.Catalog().Reads(), reads);
+    WriteFileText(b, ReadFileText(b) + "\n");
+    w.FilterClick();
+    EXPECT_EQ(w.Catalog().Reads(), reads + 1);
     // Two profiles with one description: two leaves.
     Add({"a2.icc", "HP DESIGNJET", "COATED", "DYE", "cmyk", "NORMAL", "Alpha"});
     w.ResetClick();
@@ -198,6 +207,42 @@ TEST_F(ProfileManager, FilesThatAreNoProfilesAreLeftOutWithoutHanging) {
     EXPECT_EQ(w.CurrentFileName(), odd);
     EXPECT_EQ(w.StatusPanel1->text().toStdString(), odd);
     EXPECT_TRUE(w.dselect->isEnabled());
+}
+
+TEST_F(ProfileManager, NamesAndValuesThatAreNoUtf8AndDamagedProfiles) {
+    const std::string odd = Add({"\xff\xfeodd.icc", "PR\xe9", "COATED", "DYE", "CMYK", "NORMAL", "Odd"});
+    const std::string damaged =
+        Add({"damaged.icc", "ZK350", "COATED", "DYE", "CMYK", "NORMAL", "Damaged", "CLR", true});
+    WriteFileText(damaged, ReadFileText(damaged) + "[GBD]\nJ0=%%%\n[Curves]\nCyan=a,b\n");
+    WriteFileText(folder + "damaged.LUT", std::string(100, '\xff'));
+    ScopedMessageResponder answers;
+    // Chosen by its own filter entry, the path comes back byte for byte.
+    EXPECT_EQ(Choose("", [&](Tfgetprofile& d) {
+                  const int entry = d.comboPtype->findData(QByteArray("Pr\xe9"));
+                  ASSERT_GT(entry, 0);
+                  d.comboPtype->setCurrentIndex(entry);
+                  d.FilterClick();
+                  EXPECT_EQ(d.StatusPanel0->text(), "Matching Profiles: 1 profiles found");
+                  d.TreeView1->setCurrentItem(ItemNamed(d, "Odd"));
+                  d.Compiled->setChecked(true);
+                  d.dselect->click();
+              }),
+              odd);
+    EXPECT_EQ(Choose(damaged, [&](Tfgetprofile& d) {
+                  EXPECT_EQ(d.CurrentFileName(), damaged);
+                  EXPECT_TRUE(d.dselect->isEnabled());
+                  d.dselect->click();
+              }),
+              damaged);
+    // Current paths that name no listed profile: nothing preselected.
+    for (const std::string& current : {std::string(255, 'x'), std::string("\xff\xfe"), folder,
+                                       folder + "missing.icc"}) {
+        EXPECT_EQ(Choose(current, [&](Tfgetprofile& d) {
+                      EXPECT_EQ(d.CurrentFileName(), "");
+                      EXPECT_EQ(d.StatusPanel1->text(), "No Profile Loaded.");
+                  }),
+                  "");
+    }
 }
 
 TEST_F(ProfileManager, CursorShowsTheProfileOrNothing) {
