@@ -154,7 +154,7 @@ Tfgetprofile::Tfgetprofile(QWidget* parent) : QDialog(parent) {
     label_filename->setObjectName("label_filename");
     label_filename->setTextFormat(Qt::PlainText);
     label_filename->hide();
-    dcompile = FlatButton("Compile", QStyle::SP_BrowserReload, "dcompile", "Compile Profile");
+    dcompile = FlatButton("Compile", QStyle::SP_BrowserReload, "dcompile", {});
     OpenButton = FlatButton({}, QStyle::SP_DialogOpenButton, "OpenButton", "Introduce New Profile");
     WebButton = FlatButton({}, QStyle::SP_DriveNetIcon, "WebButton", "Web Update");
     state->addWidget(Compiled);
@@ -568,10 +568,8 @@ void Tfgetprofile::done(int result) {
 
 std::string ChooseProfile(const std::string& CurrentPath, const std::string& Model) {
     if (!EnsureQtApplication()) return {};
-    const std::string current =
-        !CurrentPath.empty() && !HasFolderPart(CurrentPath) ? CompleteProfileName(CurrentPath) : CurrentPath;
     Tfgetprofile dialog(QApplication::activeWindow());
-    dialog.Preselect(current, Model);
+    dialog.Preselect(CompleteProfileName(CurrentPath), Model);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.SelectedProfile;
 }
