@@ -34,23 +34,15 @@ inline double LabFInverse(double f) {
 
 inline double SnapTiny(double v) { return v < 1e-7 ? 0.0 : v; }
 
-// The linear values of the 256 levels of a channel under one gamma: the RGB
-// road takes a level to its linear value once per cell of a table build, so
-// the powers are kept and made again only when the gamma changes.
-struct LevelTable {
-    double gamma = std::numeric_limits<double>::quiet_NaN();
-    std::array<double, 256> linear{};
-};
-LevelTable g_levelTables[3];
+// The level tables of SourceSpace's gamma, made when the viewing conditions
+// are set up; a gamma set without them is computed level by level, with the
+// same result. Nothing writes them while conversions run.
+TLevelTables g_levelTables = MakeLevelTables({std::nan(""), std::nan(""), std::nan("")});
 
-inline double LinearLevel(int channel, int32_t value, double gamma) {
-    if (value < 0 || value > 255) return std::pow(value / 255.0, gamma);
-    LevelTable& t = g_levelTables[channel];
-    if (!(t.gamma == gamma)) {
-        for (int i = 0; i < 256; ++i) t.linear[i] = std::pow(i / 255.0, gamma);
-        t.gamma = gamma;
-    }
-    return t.linear[value];
+inline double LinearLevel(const TLevelTables& t, int channel, int32_t value, double gamma) {
+    if (value < 0 || value > 255 || !(t.Gamma[channel] == gamma))
+        return std::pow(value / 255.0, gamma);
+    return t.Linear[channel][value];
 }
 
 // A linear channel to 0..255: clipped to [0, 1] (a miss of more than 0.0001
@@ -82,6 +74,20 @@ inline double UsableGamma(double g) { return std::isfinite(g) && g > 0 ? g : kDe
 
 }  // namespace
 
+TLevelTables MakeLevelTables(const TTriple& Gamma) {
+    TLevelTables t;
+    t.Gamma = Gamma;
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i) t.Linear[c][i] = std::pow(i / 255.0, Gamma[c]);
+    return t;
+}
+
+TSourceConversion CurrentSourceConversion() {
+    TSourceConversion s{SourceSpace, SourceViewing, PaperViewing, SourceBlackJab, g_levelTables};
+    if (s.Levels.Gamma != SourceSpace.Gamma) s.Levels = MakeLevelTables(SourceSpace.Gamma);
+    return s;
+}
+
 TMatrix3 InvertMatrix3(const TMatrix3& m) {
     auto at = [&](int r, int c) { return m[3 * (r % 3) + (c % 3)]; };
     double cof[9];
@@ -102,10 +108,17 @@ TTriple MatrixTimesVector3(const TMatrix3& m, const TTriple& v) {
             m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
 }
 
+namespace {
+inline TTriple SpaceRGBToXYZ(const TColorSpaceSetup& s, const TLevelTables& t, int32_t R,
+                             int32_t G, int32_t B) {
+    const TTriple lin = {LinearLevel(t, 0, R, s.Gamma[0]), LinearLevel(t, 1, G, s.Gamma[1]),
+                         LinearLevel(t, 2, B, s.Gamma[2])};
+    return MatrixTimesVector3(s.Matrix, lin);
+}
+}  // namespace
+
 void RGBToXYZ(int32_t R, int32_t G, int32_t B, double& X, double& Y, double& Z) {
-    const TTriple lin = {LinearLevel(0, R, SourceSpace.Gamma[0]), LinearLevel(1, G, SourceSpace.Gamma[1]),
-                         LinearLevel(2, B, SourceSpace.Gamma[2])};
-    const TTriple xyz = MatrixTimesVector3(SourceSpace.Matrix, lin);
+    const TTriple xyz = SpaceRGBToXYZ(SourceSpace, g_levelTables, R, G, B);
     X = xyz[0];
     Y = xyz[1];
     Z = xyz[2];
@@ -127,8 +140,9 @@ void XYZToLab(double X, double Y, double Z, double& L, double& a, double& b) {
     b = 200 * (fy - fz);
 }
 
-void LabToXYZ(double L, double a, double b, double& X, double& Y, double& Z) {
-    const TTriple& n = SourceSpace.LabWhite;
+namespace {
+inline void WhiteLabToXYZ(const TTriple& n, double L, double a, double b, double& X, double& Y,
+                          double& Z) {
     double y = 0;
     if (L >= LabLightnessThreshold()) {
         const double t = (L + 16) / 116;
@@ -140,6 +154,11 @@ void LabToXYZ(double L, double a, double b, double& X, double& Y, double& Z) {
     const double fy = y > kLabEpsilon ? std::cbrt(y) : kLabSlope * y + kLabOffset;
     X = SnapTiny(LabFInverse(fy + a / 500) * n[0]);
     Z = SnapTiny(LabFInverse(fy - b / 200) * n[2]);
+}
+}  // namespace
+
+void LabToXYZ(double L, double a, double b, double& X, double& Y, double& Z) {
+    WhiteLabToXYZ(SourceSpace.LabWhite, L, a, b, X, Y, Z);
 }
 
 void XYZToJab(const TViewingConditions& VC, double X, double Y, double Z, double& J, double& a,
@@ -161,18 +180,32 @@ void JabToXYZ(const TViewingConditions& VC, double J, double a, double b, double
 namespace {
 // The tristimulus values that the source viewing condition sees for an RGB
 // colour: rescaled so that RGB white lands exactly on J = 100, a = b = 0.
+inline TTriple SourceCamXYZ(const TColorSpaceSetup& s, const TLevelTables& t, int32_t R,
+                            int32_t G, int32_t B) {
+    const TTriple xyz = SpaceRGBToXYZ(s, t, R, G, B);
+    return {xyz[0] * s.J100White[0] / s.RGBWhite[0], xyz[1] * s.J100White[1] / s.RGBWhite[1],
+            xyz[2] * s.J100White[2] / s.RGBWhite[2]};
+}
 inline TTriple SourceCamXYZ(int32_t R, int32_t G, int32_t B) {
-    double X, Y, Z;
-    RGBToXYZ(R, G, B, X, Y, Z);
-    const TColorSpaceSetup& s = SourceSpace;
-    return {X * s.J100White[0] / s.RGBWhite[0], Y * s.J100White[1] / s.RGBWhite[1],
-            Z * s.J100White[2] / s.RGBWhite[2]};
+    return SourceCamXYZ(SourceSpace, g_levelTables, R, G, B);
+}
+
+inline void BlackCastOut(const TTriple& black, double& J, double& a, double& b) {
+    const double k = 1 - (J - black[0]) / (100 - black[0]);
+    a -= k * black[1];
+    b -= k * black[2];
 }
 }  // namespace
 
 void RGBToJab(int32_t R, int32_t G, int32_t B, double& J, double& a, double& b) {
     const TTriple xyz = SourceCamXYZ(R, G, B);
     XYZToJab(SourceViewing, xyz[0], xyz[1], xyz[2], J, a, b);
+}
+
+void RGBToJab(const TSourceConversion& S, int32_t R, int32_t G, int32_t B, double& J, double& a,
+              double& b) {
+    const TTriple xyz = SourceCamXYZ(S.Space, S.Levels, R, G, B);
+    XYZToJab(S.SourceViewing, xyz[0], xyz[1], xyz[2], J, a, b);
 }
 
 void RGBsToJab(const TColor3* RGB, TTriple* Jab, size_t Count) {
@@ -188,10 +221,10 @@ void JabToRGB(double J, double a, double b, int32_t& R, int32_t& G, int32_t& B) 
              Z * s.RGBWhite[2] / s.J100White[2], R, G, B);
 }
 
-void NeutraliseBlackCast(double& J, double& a, double& b) {
-    const double k = 1 - (J - SourceBlackJab[0]) / (100 - SourceBlackJab[0]);
-    a -= k * SourceBlackJab[1];
-    b -= k * SourceBlackJab[2];
+void NeutraliseBlackCast(double& J, double& a, double& b) { BlackCastOut(SourceBlackJab, J, a, b); }
+
+void NeutraliseBlackCast(const TSourceConversion& S, double& J, double& a, double& b) {
+    BlackCastOut(S.SourceBlackJab, J, a, b);
 }
 
 void JabToMonitorRGB(double J, double a, double b, int32_t& R, int32_t& G, int32_t& B) {
@@ -222,10 +255,12 @@ void LabToRGB(double L, double a, double b, int32_t& R, int32_t& G, int32_t& B) 
 namespace {
 
 // XYZ relative to LabWhite -> J, a, b under PaperViewing, and back.
-inline TTriple PaperCamXYZ(double X, double Y, double Z) {
-    const TColorSpaceSetup& s = SourceSpace;
+inline TTriple PaperCamXYZ(const TColorSpaceSetup& s, double X, double Y, double Z) {
     return {X * s.J100PaperWhite[0] / s.LabWhite[0], Y * s.J100PaperWhite[1] / s.LabWhite[1],
             Z * s.J100PaperWhite[2] / s.LabWhite[2]};
+}
+inline TTriple PaperCamXYZ(double X, double Y, double Z) {
+    return PaperCamXYZ(SourceSpace, X, Y, Z);
 }
 
 inline void LabRelativeToJab(double X, double Y, double Z, double& J, double& a, double& b) {
@@ -247,6 +282,14 @@ void LabToJab(double L, double a, double b, double& J, double& ja, double& jb) {
     double X, Y, Z;
     LabToXYZ(L, a, b, X, Y, Z);
     LabRelativeToJab(X, Y, Z, J, ja, jb);
+}
+
+void LabToJab(const TSourceConversion& S, double L, double a, double b, double& J, double& ja,
+              double& jb) {
+    double X, Y, Z;
+    WhiteLabToXYZ(S.Space.LabWhite, L, a, b, X, Y, Z);
+    const TTriple xyz = PaperCamXYZ(S.Space, X, Y, Z);
+    XYZToJab(S.PaperViewing, xyz[0], xyz[1], xyz[2], J, ja, jb);
 }
 
 void LabsToJab(const TTriple* Lab, TTriple* Jab, size_t Count) {
@@ -326,6 +369,7 @@ void SetupViewingConditions() {
     PaperWhite = {PaperWhite[0] / PaperWhite[1], 1.0, PaperWhite[2] / PaperWhite[1]};
     InitViewingConditions(PaperViewing, 3, PaperWhite, 0.2, 80, 0, 0.01, PaperWhite);
     s.J100PaperWhite = CAM97sInverse(PaperViewing, {100, 0, 0});
+    if (g_levelTables.Gamma != s.Gamma) g_levelTables = MakeLevelTables(s.Gamma);
     RGBToJab(0, 0, 0, SourceBlackJab[0], SourceBlackJab[1], SourceBlackJab[2]);
 }
 

@@ -35,6 +35,25 @@ extern TTriple PaperBlackPoint;  // X, Y, Z relative to SourceSpace.LabWhite
 extern TTriple SourceBlackJab;   // J, a, b of source RGB (0, 0, 0)
 extern bool OutOfGamut;          // set when a colour had to be clipped; callers clear it
 
+// The linear values of the 256 levels of each channel under its gamma.
+struct TLevelTables {
+    TTriple Gamma{};
+    std::array<std::array<double, 256>, 3> Linear{};
+};
+TLevelTables MakeLevelTables(const TTriple& Gamma);
+
+// Everything the source-side conversions (RGB and L*a*b* to J, a, b, and the
+// black cast) read, as a copy of its own: a table build works on one while
+// the module-wide records stay free to change.
+struct TSourceConversion {
+    TColorSpaceSetup Space;
+    TViewingConditions SourceViewing;
+    TViewingConditions PaperViewing;
+    TTriple SourceBlackJab{};
+    TLevelTables Levels;
+};
+TSourceConversion CurrentSourceConversion();
+
 // The paper white a profile without a usable white point gets.
 inline constexpr TTriple kDefaultPaperWhite = {0.968, 1.0, 0.8867};
 // The gamma a display channel without a usable gamma gets.
@@ -64,6 +83,13 @@ void RGBsToJab(const TColor3* RGB, TTriple* Jab, size_t Count);
 void LabsToJab(const TTriple* Lab, TTriple* Jab, size_t Count);
 void JabToRGB(double J, double a, double b, int32_t& R, int32_t& G, int32_t& B);
 void NeutraliseBlackCast(double& J, double& a, double& b);
+// The same steps through a conversion of the caller's; the same results as
+// the forms above for the records it was copied from.
+void RGBToJab(const TSourceConversion& S, int32_t R, int32_t G, int32_t B, double& J, double& a,
+              double& b);
+void LabToJab(const TSourceConversion& S, double L, double a, double b, double& J, double& ja,
+              double& jb);
+void NeutraliseBlackCast(const TSourceConversion& S, double& J, double& a, double& b);
 void JabToMonitorRGB(double J, double a, double b, int32_t& R, int32_t& G, int32_t& B);
 void RGBToLab(int32_t R, int32_t G, int32_t B, double& L, double& a, double& b);
 void LabToRGB(double L, double a, double b, int32_t& R, int32_t& G, int32_t& B);
@@ -78,6 +104,8 @@ void DenormaliseJab(double na, double nb, double nJ, double& J, double& a, doubl
 void CompensateBlackPoint(double& na, double& nb, double& nJ);
 void ColorToRGBBytes(int32_t Color, int32_t& R, int32_t& G, int32_t& B);
 
+// Also makes the level tables of SourceSpace's gamma (on the calling thread:
+// conversions only read them, so they may run on several threads).
 void SetupViewingConditions();
 void SetMonitorColorSpace(const TTriple& Red, const TTriple& Green, const TTriple& Blue,
                           const TTriple& Gammas, const TTriple& White, const TTriple& FlareWhite,

@@ -47,14 +47,26 @@ const TReciprocals kReciprocals;
 bool InByteRange(int32_t v) { return v >= 0 && v <= 255; }
 
 // A missing table reads as the identity.
-int32_t BlackGen(BlackGenTable t, int32_t index) {
-    return BlackGenTables.Present[t] ? BlackGenTables.Table[t][index] : index;
+int32_t BlackGen(const TBlackGenTables& T, BlackGenTable t, int32_t index) {
+    return T.Present[t] ? T.Table[t][index] : index;
 }
 
 // Out-of-range values can only come from a corrupt working record; they are
 // held to the table so the lookup stays inside it.
-uint8_t Curve(InkIndex ink, int32_t value) {
-    return InkCurves.Curve[ink][static_cast<size_t>(std::clamp(value, 0, 255))];
+uint8_t Curve(const TInkCurves& Curves, InkIndex ink, int32_t value) {
+    return Curves.Curve[ink][static_cast<size_t>(std::clamp(value, 0, 255))];
+}
+
+int32_t InkLimitOf(const TGcrSettings& g) { return std::clamp<int32_t>(g.InkLimit, 255, 1020); }
+
+void SplitBlack(const TGcrSettings& Gcr, int32_t K, int32_t& Folded, int32_t& Rest) {
+    // A curve value outside 0..1 (or not a number) can only come from a record
+    // that was not held to its ranges; the fold never takes more than K.
+    double g = GcrCurveOf(Gcr, (255.0 - K) / 255.0);
+    g = g >= 0.0 ? std::min(g, 1.0) : 0.0;
+    Folded = std::clamp(static_cast<int32_t>(std::nearbyint(g * K)), std::min(K, 0), std::max(K, 0));
+    Rest = K - Folded;
+    if (Folded < 255) Rest = (Rest * 255) / (255 - Folded);
 }
 
 }  // namespace
@@ -73,7 +85,9 @@ void FreeInkTables() {
     BlackGenTables = NoBlackGen();
 }
 
-int32_t EffectiveInkLimit() { return std::clamp<int32_t>(CurrentGcr.InkLimit, 255, 1020); }
+int32_t EffectiveInkLimit() { return InkLimitOf(CurrentGcr); }
+
+TInkAdjustment CurrentInkAdjustment() { return {CurrentGcr, BlackGenTables, InkCurves}; }
 
 namespace {
 
@@ -116,6 +130,28 @@ void ColorToInks(const TGamutMapping& Mapping, const TGamutTransform* Lut, int32
     G = inks[InkG];
 }
 
+void ColorToInks(const TSourceConversion& Source, const TGamutMapping& Mapping,
+                 const TGamutTransform* Lut, int32_t C1, int32_t C2, int32_t C3, bool IsLab,
+                 int32_t& K, int32_t& C, int32_t& M, int32_t& Y, int32_t& O, int32_t& G) {
+    TLutInks inks{};
+    if (Lut) {
+        double J, a, b;
+        if (IsLab) {
+            LabToJab(Source, C1, C2, C3, J, a, b);
+        } else {
+            RGBToJab(Source, C1, C2, C3, J, a, b);
+            NeutraliseBlackCast(Source, J, a, b);
+        }
+        JabToInks(Mapping, *Lut, J, a, b, inks);
+    }
+    K = inks[InkK];
+    C = inks[InkC];
+    M = inks[InkM];
+    Y = inks[InkY];
+    O = inks[InkO];
+    G = inks[InkG];
+}
+
 void ColorsToInks(const TColorInput* Colors, size_t Count, bool IsLab, std::array<uint8_t, 6>* Inks) {
     if (!CurrentGamutTransform) {
         for (size_t i = 0; i < Count; ++i) Inks[i].fill(0);
@@ -144,15 +180,7 @@ void ColorsToInks(const TColorInput* Colors, size_t Count, bool IsLab, std::arra
     }
 }
 
-void BlackSplit(int32_t K, int32_t& Folded, int32_t& Rest) {
-    // A curve value outside 0..1 (or not a number) can only come from a record
-    // that was not held to its ranges; the fold never takes more than K.
-    double g = GcrCurve((255.0 - K) / 255.0);
-    g = g >= 0.0 ? std::min(g, 1.0) : 0.0;
-    Folded = std::clamp(static_cast<int32_t>(std::nearbyint(g * K)), std::min(K, 0), std::max(K, 0));
-    Rest = K - Folded;
-    if (Folded < 255) Rest = (Rest * 255) / (255 - Folded);
-}
+void BlackSplit(int32_t K, int32_t& Folded, int32_t& Rest) { SplitBlack(CurrentGcr, K, Folded, Rest); }
 
 uint64_t InkLimitFactor(int32_t left, int32_t sum) {
     if (left <= 0 || sum <= 0 || sum >= static_cast<int32_t>(kReciprocals.Of.size())) return 0;
@@ -160,22 +188,41 @@ uint64_t InkLimitFactor(int32_t left, int32_t sum) {
 }
 
 void ApplyBlackGeneration(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) {
-    int32_t b = 0, r = 0;
-    BlackSplit(K, b, r);
-    FoldBlack(C, M, Y, b);
-    K = std::min(r + b, 255);
+    ApplyBlackGeneration(CurrentInkAdjustment(), C, M, Y, K);
 }
 
 void FoldBlack(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) {
-    if (!BlackGenTables.Present[CR_TO_L]) return;
+    FoldBlack(CurrentInkAdjustment(), C, M, Y, K);
+}
+
+void ApplyInkLimit(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& O, int32_t& G) {
+    ApplyInkLimit(CurrentInkAdjustment(), C, M, Y, K, O, G);
+}
+
+void ApplyCurves(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& O, int32_t& G,
+                 int32_t& R, int32_t& B) {
+    ApplyCurves(CurrentInkAdjustment(), C, M, Y, K, O, G, R, B);
+}
+
+void ApplyBlackGeneration(const TInkAdjustment& A, int32_t& C, int32_t& M, int32_t& Y,
+                          int32_t& K) {
+    int32_t b = 0, r = 0;
+    SplitBlack(A.Gcr, K, b, r);
+    FoldBlack(A, C, M, Y, b);
+    K = std::min(r + b, 255);
+}
+
+void FoldBlack(const TInkAdjustment& A, int32_t& C, int32_t& M, int32_t& Y, int32_t& K) {
+    const TBlackGenTables& T = A.BlackGen;
+    if (!T.Present[CR_TO_L]) return;
     if (!InByteRange(C) || !InByteRange(M) || !InByteRange(Y) || !InByteRange(K)) {
         C = M = Y = K = 0;
         return;
     }
-    int32_t lc = 255 - BlackGen(CR_TO_L, 255 - C);
-    int32_t lm = 255 - BlackGen(MR_TO_L, 255 - M);
-    int32_t ly = 255 - BlackGen(YR_TO_L, 255 - Y);
-    const int32_t lk = 255 - BlackGen(KR_TO_L, 255 - K);
+    int32_t lc = 255 - BlackGen(T, CR_TO_L, 255 - C);
+    int32_t lm = 255 - BlackGen(T, MR_TO_L, 255 - M);
+    int32_t ly = 255 - BlackGen(T, YR_TO_L, 255 - Y);
+    const int32_t lk = 255 - BlackGen(T, KR_TO_L, 255 - K);
     // Darkness combines as 1 - (1 - a)(1 - b).
     const double f = 1.0 - lk / 255.0;
     lc = static_cast<int32_t>(std::nearbyint(f * lc)) + lk;
@@ -185,14 +232,15 @@ void FoldBlack(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) {
         C = M = Y = K = 0;
         return;
     }
-    C = 255 - BlackGen(L_TO_CR, 255 - lc);
-    M = 255 - BlackGen(L_TO_MR, 255 - lm);
-    Y = 255 - BlackGen(L_TO_YR, 255 - ly);
-    K = 255 - BlackGen(L_TO_KR, 255);
+    C = 255 - BlackGen(T, L_TO_CR, 255 - lc);
+    M = 255 - BlackGen(T, L_TO_MR, 255 - lm);
+    Y = 255 - BlackGen(T, L_TO_YR, 255 - ly);
+    K = 255 - BlackGen(T, L_TO_KR, 255);
 }
 
-void ApplyInkLimit(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& O, int32_t& G) {
-    const int32_t limit = EffectiveInkLimit() - K;
+void ApplyInkLimit(const TInkAdjustment& A, int32_t& C, int32_t& M, int32_t& Y, int32_t& K,
+                   int32_t& O, int32_t& G) {
+    const int32_t limit = InkLimitOf(A.Gcr) - K;
     const int32_t sum = C + M + Y + O + G;
     if (limit >= sum) return;
     if (limit <= 0 || sum <= 0) {
@@ -210,16 +258,17 @@ void ApplyInkLimit(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& O, i
     for (int32_t* v : {&C, &M, &Y, &O, &G}) *v = static_cast<int32_t>(int64_t{*v} * limit / sum);
 }
 
-void ApplyCurves(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& O, int32_t& G,
-                 int32_t& R, int32_t& B) {
-    C = Curve(InkC, C);
-    M = Curve(InkM, M);
-    Y = Curve(InkY, Y);
-    K = Curve(InkK, K);
-    O = Curve(InkO, O);
-    G = Curve(InkG, G);
-    R = Curve(InkR, R);
-    B = Curve(InkB, B);
+void ApplyCurves(const TInkAdjustment& A, int32_t& C, int32_t& M, int32_t& Y, int32_t& K,
+                 int32_t& O, int32_t& G, int32_t& R, int32_t& B) {
+    const TInkCurves& c = A.Curves;
+    C = Curve(c, InkC, C);
+    M = Curve(c, InkM, M);
+    Y = Curve(c, InkY, Y);
+    K = Curve(c, InkK, K);
+    O = Curve(c, InkO, O);
+    G = Curve(c, InkG, G);
+    R = Curve(c, InkR, R);
+    B = Curve(c, InkB, B);
 }
 
 }  // namespace zk350

@@ -8,11 +8,13 @@
 #include <cstdint>
 
 #include "Drivers/Gamut/InkOrder.h"
+#include "zk350/plugin.h"
 
 namespace zk350 {
 
 struct TGamutMapping;
 struct TGamutTransform;
+struct TSourceConversion;
 
 using TToneTable = std::array<uint8_t, 256>;
 
@@ -63,6 +65,12 @@ void ColorToInks(const TGamutMapping& Mapping, const TGamutTransform* Lut, int32
                  int32_t C2, int32_t C3, bool IsLab, int32_t& K, int32_t& C, int32_t& M,
                  int32_t& Y, int32_t& O, int32_t& G);
 
+// The same through a source conversion of the caller's as well, so nothing
+// module-wide is read.
+void ColorToInks(const TSourceConversion& Source, const TGamutMapping& Mapping,
+                 const TGamutTransform* Lut, int32_t C1, int32_t C2, int32_t C3, bool IsLab,
+                 int32_t& K, int32_t& C, int32_t& M, int32_t& Y, int32_t& O, int32_t& G);
+
 // Many colours at a time, the same steps with the appearance model's batch
 // entry: RGB (0..255) or L*, a*, b* per colour; Inks[i] in node order.
 struct TColorInput {
@@ -84,13 +92,31 @@ inline int32_t LimitedAmount(uint32_t v, uint64_t factor) {
     return static_cast<int32_t>((v * factor) >> 32);
 }
 
+// Everything black generation, the ink limit and the curves read: the
+// working black-generation record and the loaded profile's tables. A caller
+// on another thread passes its own; the forms without one read the
+// module-wide records.
+struct TInkAdjustment {
+    const TGcrSettings& Gcr;
+    const TBlackGenTables& BlackGen;
+    const TInkCurves& Curves;
+};
+TInkAdjustment CurrentInkAdjustment();
+
 // Ink amounts (0 = none, 255 = full).
 void ApplyBlackGeneration(int32_t& C, int32_t& M, int32_t& Y, int32_t& K);
 void FoldBlack(int32_t& C, int32_t& M, int32_t& Y, int32_t& K);
 void ApplyInkLimit(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& O, int32_t& G);
+void ApplyBlackGeneration(const TInkAdjustment& A, int32_t& C, int32_t& M, int32_t& Y,
+                          int32_t& K);
+void FoldBlack(const TInkAdjustment& A, int32_t& C, int32_t& M, int32_t& Y, int32_t& K);
+void ApplyInkLimit(const TInkAdjustment& A, int32_t& C, int32_t& M, int32_t& Y, int32_t& K,
+                   int32_t& O, int32_t& G);
 
 // Plane values (255 = no ink), each through its own curve once.
 void ApplyCurves(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& O, int32_t& G,
                  int32_t& R, int32_t& B);
+void ApplyCurves(const TInkAdjustment& A, int32_t& C, int32_t& M, int32_t& Y, int32_t& K,
+                 int32_t& O, int32_t& G, int32_t& R, int32_t& B);
 
 }  // namespace zk350

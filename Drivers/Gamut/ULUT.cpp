@@ -23,7 +23,6 @@ namespace zk350 {
 std::string ProfileFileName;
 bool ProfileLoaded = false;
 std::unique_ptr<TGamutTransform> CurrentGamutTransform;
-std::string GamutTransformFileName;
 TPrintCallback PrintCallback = nullptr;
 TMediaSizePair MediaSizePair{200000, 290000};
 int64_t MainWindowHandle = 0;
@@ -190,16 +189,11 @@ std::string LutPathOf(const std::string& fileName, const TBigIniFile& ini) {
     return IsFile(own) ? own : std::string();
 }
 
+// A table the profile names and that cannot be used throws with the file and
+// the reason: inks from no table would print a blank page as a success.
 std::unique_ptr<TGamutTransform> ReadLut(const std::string& path) {
     if (path.empty()) return nullptr;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return nullptr;
-    try {
-        return LoadGamutTransform(path);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return nullptr;
-    }
+    return LoadGamutTransform(path);
 }
 
 }  // namespace
@@ -297,7 +291,6 @@ void LoadProfileByName(const std::string& Name, bool WithLut, double Gamma) {
     LCMapEnabled = true;
     InkCurves = p.Curves;
     BlackGenTables = p.BlackGen;
-    GamutTransformFileName = p.Lut ? lutPath : std::string();
     CurrentGamutTransform = std::move(p.Lut);
     ProfileLoaded = true;
     if (!p.GamutRefusal.empty()) ShowMessage(p.GamutRefusal);
@@ -309,15 +302,17 @@ void LoadProfile(const uint8_t* Name, uint8_t WithLut, double Gamma) {
 
 void FreeProfile() {
     CurrentGamutTransform.reset();
-    GamutTransformFileName.clear();
     FreeInkTables();
     ProfileLoaded = false;
 }
 
 void LoadGamutTransformFile(const std::string& Path) {
     CurrentGamutTransform.reset();
-    CurrentGamutTransform = ReadLut(Path);
-    GamutTransformFileName = CurrentGamutTransform ? Path : std::string();
+    try {
+        CurrentGamutTransform = ReadLut(Path);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
 }
 
 void SetCurrentGMA(const TGMASettings& Set) {

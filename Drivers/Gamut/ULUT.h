@@ -18,8 +18,6 @@ extern std::string ProfileFileName;
 extern bool ProfileLoaded;
 // The lookup table of the loaded profile, or none.
 extern std::unique_ptr<TGamutTransform> CurrentGamutTransform;
-// The file CurrentGamutTransform was read from; empty while there is none.
-extern std::string GamutTransformFileName;
 
 // Prints a bitmap (event 2) or opens the settings (event 3).
 using TPrintCallback = void (*)(int32_t Event, ZkBitmap* Bitmap, int32_t XDpi, int32_t YDpi);
@@ -50,7 +48,9 @@ std::string CompleteProfileName(const std::string& Name);
 // ink curves (from the profile for gamma 0, else 255 (i/255)^gamma) and
 // black-generation tables, and with WithLut its lookup-table file. The file
 // is read and checked before anything changes, so a failure leaves the
-// profile loaded before as it was. A missing file loads as an empty one.
+// profile loaded before as it was. A missing file loads as an empty one; a
+// lookup table it names that cannot be used (missing, another size, another
+// format) is a failure (ELookupTableError, naming the file and the reason).
 // Its address goes into the log ini.
 void LoadProfile(const uint8_t* Name, uint8_t WithLut, double Gamma);
 // The same for a name held as text.

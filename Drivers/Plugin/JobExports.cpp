@@ -185,6 +185,8 @@ void JobGuarded(const char* exportName, F&& body) noexcept {
 
 }  // namespace
 
+bool RefusedDuringJobCall(const char* ExportName) { return RefusedReentry(ExportName); }
+
 bool PrintEngineErrorFlag() { return PrintEngine && PrintEngine->ErrorFlag; }
 
 void SendRowToEngine() {

@@ -35,6 +35,12 @@ inline constexpr std::string_view StageFooter = "Printing Footer...";
 inline constexpr std::string_view StageFinalizing = "Finalizing Printjob...";
 inline constexpr std::string_view StagePrintError = "Print Error Detected!";
 
+// True while a print-job call runs, after showing that ExportName is refused:
+// an export that would change what the job reads (the profile, the block,
+// the preview, the tables) refuses a call made from inside one, as a host
+// timer or window can while the job's windows process events.
+bool RefusedDuringJobCall(const char* ExportName);
+
 // True while the current job's engine reports a failed open or write.
 bool PrintEngineErrorFlag();
 

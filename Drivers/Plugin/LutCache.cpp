@@ -153,10 +153,16 @@ void WriteLutCacheFile(const std::string& FileName, const uint8_t* const* Tables
     const size_t slash = FileName.rfind('/');
     if (FileName.empty() || slash == std::string::npos)
         throw std::runtime_error("No cache file name");
-    std::string temp = FileName.substr(0, slash + 1) + ".~VS-XXXXXX";
+    // The temporary is named like a cache file, so "Flush Cache" removes one a
+    // killed build left; its extra part keeps it from ever being read as one.
+    std::string temp = FileName;
+    if (temp.size() > std::strlen(kSuffix) &&
+        temp.compare(temp.size() - std::strlen(kSuffix), std::string::npos, kSuffix) == 0)
+        temp.resize(temp.size() - std::strlen(kSuffix));
+    temp += std::string("-XXXXXX") + kSuffix;
     std::vector<char> pattern(temp.begin(), temp.end());
     pattern.push_back('\0');
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    const int fd = ::mkostemps(pattern.data(), static_cast<int>(std::strlen(kSuffix)), O_CLOEXEC);
     if (fd < 0) throw std::runtime_error(ErrorText("Cannot create a file beside", FileName));
     temp = pattern.data();
     bool ok = true;

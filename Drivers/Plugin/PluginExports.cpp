@@ -5,6 +5,7 @@
 
 #include "Drivers/Gamut/PreviewImage.h"
 #include "Drivers/Gamut/ULUT.h"
+#include "Drivers/Plugin/JobExports.h"
 #include "Drivers/Plugin/JobSettings.h"
 #include "Drivers/Plugin/PluginObject.h"
 #include "Drivers/Plugin/SettingsExchange.h"
@@ -66,31 +67,42 @@ void Query_Printer(TPrinterDescription* Description) {
 }
 
 void Initialize_Plugin(void) {
-    Guarded("Initialize_Plugin", [] { InitializePluginState(); });
+    Guarded("Initialize_Plugin", [] {
+        if (!RefusedDuringJobCall("Initialize_Plugin")) InitializePluginState();
+    });
 }
 
 void Plugin_Load_Profile(void) {
     Guarded("Plugin_Load_Profile", [] {
+        if (RefusedDuringJobCall("Plugin_Load_Profile")) return;
         LoadProfileByName(ReadShortString(PluginSettings.ProfilePath), false, 0.0);
         SetCurrentGMA(PluginSettings.Gma);
     });
 }
 
 void Plugin_Free_Profile(void) {
-    Guarded("Plugin_Free_Profile", [] { FreeProfile(); });
+    Guarded("Plugin_Free_Profile", [] {
+        if (!RefusedDuringJobCall("Plugin_Free_Profile")) FreeProfile();
+    });
 }
 
 void Set_Plugin_Preview(ZkBitmap* Bitmap) {
     // The host's bitmap is only read; a handle that describes none leaves no preview.
-    Guarded("Set_Plugin_Preview", [&] { SetPreviewImage(Bitmap); });
+    Guarded("Set_Plugin_Preview", [&] {
+        if (!RefusedDuringJobCall("Set_Plugin_Preview")) SetPreviewImage(Bitmap);
+    });
 }
 
 void Finalize_Plugin(void) {
-    Guarded("Finalize_Plugin", [] { FinalizePluginState(); });
+    Guarded("Finalize_Plugin", [] {
+        if (!RefusedDuringJobCall("Finalize_Plugin")) FinalizePluginState();
+    });
 }
 
 void Set_Plugin_Data(const void* Buffer, int32_t Size) {
-    Guarded("Set_Plugin_Data", [&] { SetPluginData(Buffer, Size); });
+    Guarded("Set_Plugin_Data", [&] {
+        if (!RefusedDuringJobCall("Set_Plugin_Data")) SetPluginData(Buffer, Size);
+    });
 }
 
 int32_t Get_Plugin_Data(void* Buffer) {
@@ -100,6 +112,7 @@ int32_t Get_Plugin_Data(void* Buffer) {
 uint8_t Set_Plugin_Datatype(int32_t Id, const uint8_t* Value) {
     // The one export of the exchange that reports its own failures: false, value unchanged.
     try {
+        if (RefusedDuringJobCall("Set_Plugin_Datatype")) return 0;
         return SetPluginDatatype(Id, Value ? ReadShortString(Value, 255) : std::string()) ? 1 : 0;
     } catch (...) {
         return 0;

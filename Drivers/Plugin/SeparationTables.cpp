@@ -7,22 +7,23 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include <sys/stat.h>
 
+#include "Drivers/Gamut/CIECAM97.h"
 #include "Drivers/Gamut/FolderSettings.h"
-#include "Drivers/Gamut/GamutMapping.h"
-#include "Drivers/Gamut/InkPipeline.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/ULUT.h"
-#include "Drivers/Gamut/USEGMENT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Plugin/JobExports.h"
 #include "Drivers/Plugin/JobOptions.h"
@@ -42,7 +43,17 @@
 namespace zk350 {
 
 std::array<std::unique_ptr<uint8_t[]>, 8> InkTables;
-int32_t LutBuildThreads = 0;
+
+int32_t LutBuildThreadsFromEnvironment() {
+    const char* text = std::getenv(kLutBuildThreadsVariable);
+    if (!text) return 0;
+    const std::string_view t(text);
+    int32_t n = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), n);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size() && n >= 0 ? n : 0;
+}
+
+int32_t LutBuildThreads = LutBuildThreadsFromEnvironment();
 
 namespace {
 
@@ -62,18 +73,6 @@ bool IsRegularFile(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Size and modification time, so an edited or recompiled file changes the key.
-uint32_t HashFileStamp(const std::string& path, uint32_t h) {
-    struct stat st {};
-    int64_t stamp[3] = {0, 0, 0};
-    if (!path.empty() && ::stat(path.c_str(), &st) == 0) {
-        stamp[0] = st.st_size;
-        stamp[1] = st.st_mtim.tv_sec;
-        stamp[2] = st.st_mtim.tv_nsec;
-    }
-    return HashBytes(stamp, sizeof stamp, h);
-}
-
 void WriteCell(int32_t InkCount, int32_t i, int32_t j, int32_t k, const std::array<uint8_t, 8>& v) {
     const int32_t cell = LutCell(i, j, k);
     const int32_t n = InkCount >= 8 ? 8 : InkCount >= 6 ? 6 : 4;
@@ -81,11 +80,46 @@ void WriteCell(int32_t InkCount, int32_t i, int32_t j, int32_t k, const std::arr
         if (InkTables[t]) InkTables[t][cell] = v[t];
 }
 
-std::array<uint8_t, 8> StoredInks(int32_t K, int32_t C, int32_t M, int32_t Y, int32_t O,
-                                  int32_t G, int32_t R, int32_t B) {
-    ApplyCurves(C, M, Y, K, O, G, R, B);
+std::array<uint8_t, 8> StoredInks(const TInkAdjustment& A, int32_t K, int32_t C, int32_t M,
+                                  int32_t Y, int32_t O, int32_t G, int32_t R, int32_t B) {
+    ApplyCurves(A, C, M, Y, K, O, G, R, B);
     auto byte = [](int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
     return {byte(K), byte(C), byte(M), byte(Y), byte(O), byte(G), byte(R), byte(B)};
+}
+
+// Six ink amounts of a colour through black generation, the ink limit and the
+// curves; red and blue carry no ink.
+std::array<uint8_t, 8> AdjustedInks(const TInkAdjustment& A, int32_t K, int32_t C, int32_t M,
+                                    int32_t Y, int32_t O, int32_t G) {
+    ApplyBlackGeneration(A, C, M, Y, K);
+    ApplyInkLimit(A, C, M, Y, K, O, G);
+    return StoredInks(A, 255 - K, 255 - C, 255 - M, 255 - Y, 255 - O, 255 - G, 255, 255);
+}
+
+std::array<uint8_t, 8> GenericInks(const TInkAdjustment& A, int32_t R, int32_t G, int32_t B) {
+    const int32_t X = std::max({R, G, B});
+    int32_t k = 255, c = 0, m = 0, y = 0, o = 0, g = 0;
+    if (X > 0) {
+        k = 255 - X;
+        c = (X - R) * 255 / X;
+        m = (X - G) * 255 / X;
+        y = (X - B) * 255 / X;
+        ApplyBlackGeneration(A, c, m, y, k);
+        ApplyInkLimit(A, c, m, y, k, o, g);
+    }
+    return StoredInks(A, 255 - k, 255 - c, 255 - m, 255 - y, 255, 255, 255, 255);
+}
+
+bool IsGenericBuild() {
+    return UseDefaultProfileOption != 0 || !IsRegularFile(JobProfileFile()) ||
+           PluginSettings.Gma.Method == 2;
+}
+
+void CopyGrid(const TGamutGrid& from, TGamutGrid& to) {
+    if (!from.Allocated()) return;
+    AllocGamutCells(to);
+    for (int h = 0; h < kGbdSegments; ++h)
+        for (int e = 0; e < kGbdSegments; ++e) to.Cell(h, e) = from.Cell(h, e);
 }
 
 // The RGB value of grid index n: 4 n, with 256 read as 255.
@@ -93,14 +127,15 @@ int32_t GridValue(int32_t n) { return std::min(4 * n, 255); }
 
 // The eight cells next to paper white, and the Lab white, carry the inks of
 // an ink-coded pixel with no ink.
-void FixWhiteCells(int32_t InkCount, bool IsLab) {
-    if (IsLab) {
-        FillLutCellFromInkCode(InkCount, 64, 32, 32, 0, 0, 0, 0);
+void FixWhiteCells(const TLutBuildSnapshot& S) {
+    const std::array<uint8_t, 8> white = SnapshotWhiteInks(S);
+    if (S.IsLab()) {
+        WriteCell(S.InkCount, 64, 32, 32, white);
         return;
     }
     for (int32_t i : {64, 63})
         for (int32_t j : {64, 63})
-            for (int32_t k : {64, 63}) FillLutCellFromInkCode(InkCount, i, j, k, 0, 0, 0, 0);
+            for (int32_t k : {64, 63}) WriteCell(S.InkCount, i, j, k, white);
 }
 
 int32_t ThreadCount(int32_t requested) {
@@ -142,20 +177,27 @@ private:
     uint8_t disabled_;
 };
 
-// The progress window of one build, on the calling thread.
+// The progress window of one build, on the calling thread; none in a host
+// without a widget application.
 class TBuildProgress {
 public:
     TBuildProgress() {
-        EnsureQtApplication();
+        if (!EnsureQtApplication()) return;
         form_ = std::make_unique<Tfprogress>();
         form_->ShowCentred();
         ProcessMessages();
         form_->Label1->setText("Building Lookup Tables...");
     }
+    // Messages are processed at every plane, so the window is mapped and
+    // painted while the workers fill cells; the workers read only their
+    // snapshot, and the exports that would change its sources refuse calls
+    // made from here.
     void Plane(int32_t i) {
+        if (!form_) return;
         form_->ProgressBar1->setValue(i * 100 / 64);
         for (int32_t e = LutCell(i, 0, 0); e < LutCell(i + 1, 0, 0); ++e)
             if (e % kProgressCellStep == 0) ShowCubeProgress(*form_, e / kProgressCellStep);
+        ProcessMessages();
     }
 
 private:
@@ -170,34 +212,101 @@ void FreeColorLUT() {
 
 std::array<uint8_t, 8> ProfileCellInks(int32_t Value1, int32_t Value2, int32_t Value3,
                                        bool IsLab) {
-    return ProfileCellInks(CurrentGamutMapping(), CurrentGamutTransform.get(), Value1, Value2,
-                           Value3, IsLab);
-}
-
-std::array<uint8_t, 8> ProfileCellInks(const TGamutMapping& Mapping, const TGamutTransform* Lut,
-                                       int32_t Value1, int32_t Value2, int32_t Value3,
-                                       bool IsLab) {
     int32_t K, C, M, Y, O, G;
     // One colour at a time through the scalar road of the appearance model,
     // so the tables are the same bytes on every processor.
-    ColorToInks(Mapping, Lut, Value1, Value2, Value3, IsLab, K, C, M, Y, O, G);
-    ApplyBlackGeneration(C, M, Y, K);
-    ApplyInkLimit(C, M, Y, K, O, G);
-    return StoredInks(255 - K, 255 - C, 255 - M, 255 - Y, 255 - O, 255 - G, 255, 255);
+    ColorToInks(Value1, Value2, Value3, IsLab, K, C, M, Y, O, G);
+    return AdjustedInks(CurrentInkAdjustment(), K, C, M, Y, O, G);
 }
 
 std::array<uint8_t, 8> GenericCellInks(int32_t R, int32_t G, int32_t B) {
-    const int32_t X = std::max({R, G, B});
-    int32_t k = 255, c = 0, m = 0, y = 0, o = 0, g = 0;
-    if (X > 0) {
-        k = 255 - X;
-        c = (X - R) * 255 / X;
-        m = (X - G) * 255 / X;
-        y = (X - B) * 255 / X;
-        ApplyBlackGeneration(c, m, y, k);
-        ApplyInkLimit(c, m, y, k, o, g);
+    return GenericInks(CurrentInkAdjustment(), R, G, B);
+}
+
+TGamutMapping TLutBuildSnapshot::Mapping() const {
+    return {Gma,           LCMapEnabled, PrinterGamut,      MappedSourceGamut,
+            PrinterBlackL, SourceBlackL, MappedSourceBlackL};
+}
+
+TInkAdjustment TLutBuildSnapshot::Adjustment() const { return {Gcr, BlackGen, Curves}; }
+
+void TLutBuildSnapshot::ForEachKeyPart(
+    const std::function<void(const void*, size_t)>& Part) const {
+    Part(ProfilePath.data(), ProfilePath.size());
+    Part(&Gma, sizeof Gma);
+    Part(&Gcr, sizeof Gcr);
+    const uint8_t flags[2] = {static_cast<uint8_t>(Generic ? 1 : 0),
+                              static_cast<uint8_t>(LCMapEnabled ? 1 : 0)};
+    Part(flags, sizeof flags);
+    Part(&Curves, sizeof Curves);
+    Part(&BlackGen, sizeof BlackGen);
+    for (const TGamutGrid* grid : {&PrinterGamut, &MappedSourceGamut}) {
+        const uint8_t allocated = grid->Allocated() ? 1 : 0;
+        Part(&allocated, 1);
+        if (allocated) Part(&grid->Cell(0, 0), sizeof(TGamutCell) * kGbdCellCount);
     }
-    return StoredInks(255 - k, 255 - c, 255 - m, 255 - y, 255, 255, 255, 255);
+    const float blacks[3] = {PrinterBlackL, SourceBlackL, MappedSourceBlackL};
+    Part(blacks, sizeof blacks);
+    const uint8_t hasLut = Lut ? 1 : 0;
+    Part(&hasLut, 1);
+    if (Lut) {
+        Part(&Lut->Valid, sizeof Lut->Valid);
+        Part(Lut->Header.data(), Lut->Header.size());
+        Part(Lut->Nodes.data(), Lut->Nodes.size());
+    }
+    Part(&Source.Space, sizeof Source.Space);
+    Part(&Source.SourceViewing, sizeof Source.SourceViewing);
+    Part(&Source.PaperViewing, sizeof Source.PaperViewing);
+    Part(Source.SourceBlackJab.data(), sizeof Source.SourceBlackJab);
+    Part(&Source.Levels, sizeof Source.Levels);
+}
+
+uint32_t LutHashStart(int32_t InputMode, int32_t InkCount) {
+    return static_cast<uint32_t>(InkCount * 10 + InputMode + (InputMode == 2 ? 1 : 0));
+}
+
+TLutBuildSnapshot TakeLutBuildSnapshot(int32_t InputMode, int32_t InkCount) {
+    TLutBuildSnapshot s;
+    s.InputMode = InputMode;
+    s.InkCount = InkCount;
+    s.Generic = IsGenericBuild();
+    s.ProfilePath = ReadShortString(PluginSettings.ProfilePath);
+    s.Gma = PluginSettings.Gma;
+    s.Gcr = CurrentGcr;
+    s.Curves = InkCurves;
+    s.BlackGen = BlackGenTables;
+    s.LCMapEnabled = LCMapEnabled;
+    CopyGrid(PrinterGamut, s.PrinterGamut);
+    CopyGrid(MappedSourceGamut, s.MappedSourceGamut);
+    s.PrinterBlackL = PrinterBlackL;
+    s.SourceBlackL = SourceBlackL;
+    s.MappedSourceBlackL = MappedSourceBlackL;
+    if (CurrentGamutTransform) s.Lut = std::make_unique<const TGamutTransform>(*CurrentGamutTransform);
+    s.Source = CurrentSourceConversion();
+    uint32_t h = LutHashStart(InputMode, InkCount);
+    s.ForEachKeyPart([&h](const void* bytes, size_t length) { h = HashBytes(bytes, length, h); });
+    s.Key = h;
+    return s;
+}
+
+std::array<uint8_t, 8> SnapshotCellInks(const TLutBuildSnapshot& S, int32_t i, int32_t j,
+                                        int32_t k) {
+    const TInkAdjustment adjustment = S.Adjustment();
+    if (!S.IsLab() && S.Generic)
+        return GenericInks(adjustment, GridValue(i), GridValue(j), GridValue(k));
+    int32_t K, C, M, Y, O, G;
+    if (S.IsLab())
+        ColorToInks(S.Source, S.Mapping(), S.Lut.get(), i * 100 / 64, j * 4 - 128, k * 4 - 128,
+                    true, K, C, M, Y, O, G);
+    else
+        ColorToInks(S.Source, S.Mapping(), S.Lut.get(), GridValue(i), GridValue(j), GridValue(k),
+                    false, K, C, M, Y, O, G);
+    return AdjustedInks(adjustment, K, C, M, Y, O, G);
+}
+
+std::array<uint8_t, 8> SnapshotWhiteInks(const TLutBuildSnapshot& S) {
+    // An ink-coded pixel of mode 0 with no ink, as the row separation takes it.
+    return AdjustedInks(S.Adjustment(), 0, 0, 0, 0, 0, 0);
 }
 
 void FillLutCellFromProfile(int32_t InkCount, int32_t i, int32_t j, int32_t k, int32_t Value1,
@@ -283,36 +392,15 @@ void ForEachLutCell(const std::function<void(int32_t, int32_t, int32_t)>& Fill, 
     if (failure) std::rethrow_exception(failure);
 }
 
-uint32_t LutCacheHash(int32_t InputMode, int32_t InkCount) {
-    const bool isLab = InputMode == 2;
-    uint32_t h = static_cast<uint32_t>(InkCount * 10 + InputMode + (isLab ? 1 : 0));
-    const uint8_t* path = PluginSettings.ProfilePath;
-    h = HashBytes(path + 1, path[0], h);
-    h = HashBytes(&PluginSettings.Gma, sizeof PluginSettings.Gma, h);
-    h = HashBytes(&PluginSettings.Gcr, sizeof PluginSettings.Gcr, h);
-    // What else shapes the tables: the generic option, the lightness and
-    // chroma stage, the mapped source gamut, and the files behind the path.
-    const uint8_t flags[2] = {UseDefaultProfileOption, static_cast<uint8_t>(LCMapEnabled ? 1 : 0)};
-    h = HashBytes(flags, sizeof flags, h);
-    if (MappedSourceGamut.Allocated())
-        h = HashBytes(&MappedSourceGamut.Cell(0, 0), sizeof(TGamutCell) * kGbdCellCount, h);
-    h = HashBytes(&MappedSourceBlackL, sizeof MappedSourceBlackL, h);
-    h = HashFileStamp(JobProfileFile(), h);
-    h = HashFileStamp(GamutTransformFileName, h);
-    return h;
-}
-
 void BuildColorLUT(int32_t InputMode, int32_t InkCount) {
-    const int32_t method = PluginSettings.Gma.Method;
-    const bool generic =
-        UseDefaultProfileOption != 0 || !IsRegularFile(JobProfileFile()) || method == 2;
+    const bool generic = IsGenericBuild();
     FreeColorLUT();
     SetCurrentGcr(PluginSettings.Gcr);
     if (InputMode > 2) return;  // ink-coded pixels need no tables
     if (InkCount < 1 || InkCount > 8)
         throw std::runtime_error("Cannot build separation tables for " +
                                  std::to_string(InkCount) + " inks");
-    if (generic && method != 2)
+    if (generic && PluginSettings.Gma.Method != 2)
         ShowMessage("No Profile selected!\nYou will not obtain correct results.", "Quarnel_ZK350",
                     MsgButtons::Ok, MsgIcon::Warning);
 
@@ -323,39 +411,25 @@ void BuildColorLUT(int32_t InputMode, int32_t InkCount) {
     SetCurrentGMA(PluginSettings.Gma);
     SetCurrentGcr(PluginSettings.Gcr);
 
+    // Snapshot, cells, file: nothing after this line reads a module record.
+    const TLutBuildSnapshot snapshot = TakeLutBuildSnapshot(InputMode, InkCount);
+
     for (int32_t t = 0; t < InkCount; ++t)
         InkTables[t] = std::make_unique<uint8_t[]>(static_cast<size_t>(kLutCells));  // zero-filled
     std::array<uint8_t*, 8> tables{};
     for (int32_t t = 0; t < InkCount; ++t) tables[t] = InkTables[t].get();
 
-    const bool isLab = InputMode == 2;
-    // The workers map through a set of the build's own.
-    const TGMASettings gma = PluginSettings.Gma;
-    const TGamutMapping mapping{gma,          LCMapEnabled, PrinterGamut,      MappedSourceGamut,
-                                PrinterBlackL, SourceBlackL, MappedSourceBlackL};
-    const TGamutTransform* lut = CurrentGamutTransform.get();
-    const std::string name =
-        DisableLutCacheOption ? std::string() : LutCacheFileName(LutCacheHash(InputMode, InkCount));
-
+    const std::string name = DisableLutCacheOption ? std::string() : LutCacheFileName(snapshot.Key);
     const bool fromCache = ReadLutCacheFile(name, tables.data(), InkCount, kLutCells);
     if (!fromCache) {
         TBuildProgress progress;
         ForEachLutCell(
             [&](int32_t i, int32_t j, int32_t k) {
-                if (isLab)
-                    WriteCell(InkCount, i, j, k,
-                              ProfileCellInks(mapping, lut, i * 100 / 64, j * 4 - 128, k * 4 - 128,
-                                              true));
-                else if (generic)
-                    FillLutCellGeneric(InkCount, i, j, k, GridValue(i), GridValue(j), GridValue(k));
-                else
-                    WriteCell(InkCount, i, j, k,
-                              ProfileCellInks(mapping, lut, GridValue(i), GridValue(j),
-                                              GridValue(k), false));
+                WriteCell(InkCount, i, j, k, SnapshotCellInks(snapshot, i, j, k));
             },
             LutBuildThreads, [&](int32_t i) { progress.Plane(i); });
     }
-    FixWhiteCells(InkCount, isLab);
+    FixWhiteCells(snapshot);
 
     // The tables are complete: a cache that cannot take them never fails the job.
     if (!fromCache && !name.empty() && HasCacheDiskSpace()) {
@@ -376,6 +450,7 @@ extern "C" {
 void Insert_SpotColor(int32_t R, int32_t G, int32_t B, int32_t Radius, int32_t Value1,
                       int32_t Value2, int32_t Value3) {
     Guarded("Insert_SpotColor", [&] {
+        if (RefusedDuringJobCall("Insert_SpotColor")) return;
         if (!InkTables[0]) return;
         const TJobProfileScope scope(TJobProfileScope::AfterSpotColour);
         LoadJobProfile(true);

@@ -201,27 +201,44 @@ TEST_F(ProfileLoading, TheLookupTableBesideTheProfile) {
     struct Case {
         const char* what;
         std::string profile, key;
-        int black;  // -1: no table
+        int black;           // -1: no table
+        const char* reason;  // a table named that cannot be used: the load fails
     } cases[] = {
-        {"a bare value lies beside the profile", "a.icc", "named.LUT", 11},
-        {"a value with a folder is taken as it is", "b.icc", folder + "sub/deeper.LUT", 33},
-        {"no value: the profile's own name with .LUT", "own.icc", "", 22},
-        {"no value and no such file", "c.icc", "", -1},
-        {"a missing file", "d.icc", "absent.LUT", -1},
-        {"a file of the wrong size", "e.icc", "short.LUT", -1},
-        {"a folder", "f.icc", "folder.LUT", -1},
+        {"a bare value lies beside the profile", "a.icc", "named.LUT", 11, nullptr},
+        {"a value with a folder is taken as it is", "b.icc", folder + "sub/deeper.LUT", 33, nullptr},
+        {"no value: the profile's own name with .LUT", "own.icc", "", 22, nullptr},
+        {"no value and no such file", "c.icc", "", -1, nullptr},
+        {"a missing file", "d.icc", "absent.LUT", -1, "cannot be opened"},
+        {"a file of the wrong size", "e.icc", "short.LUT", -1, "has 9 bytes"},
+        {"a folder", "f.icc", "folder.LUT", -1, "is not a regular file"},
     };
     for (const Case& c : cases) {
         WriteFileText(folder + c.profile,
                       c.key.empty() ? "" : "[Lookup Tables]\nCIECAM97LUT=" + c.key + "\n");
-        LoadProfileByName(folder + c.profile, true, 0.0);
-        if (c.black < 0) {
-            EXPECT_FALSE(CurrentGamutTransform) << c.what;
-        } else {
+        if (c.reason) {
+            // The profile loaded before stays, its table too.
+            LoadProfileByName(folder + "a.icc", true, 0.0);
+            try {
+                LoadProfileByName(folder + c.profile, true, 0.0);
+                ADD_FAILURE() << c.what << ": loaded";
+            } catch (const ELookupTableError& e) {
+                const std::string text = e.what();
+                EXPECT_NE(text.find(folder + c.key), std::string::npos) << text;
+                EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+            }
+            EXPECT_EQ(ProfileFileName, folder + "a.icc") << c.what;
             ASSERT_TRUE(CurrentGamutTransform) << c.what;
-            EXPECT_EQ(CurrentGamutTransform->Nodes[0], c.black) << c.what;
+            EXPECT_EQ(CurrentGamutTransform->Nodes[0], 11) << c.what;
+        } else {
+            LoadProfileByName(folder + c.profile, true, 0.0);
+            if (c.black < 0) {
+                EXPECT_FALSE(CurrentGamutTransform) << c.what;
+            } else {
+                ASSERT_TRUE(CurrentGamutTransform) << c.what;
+                EXPECT_EQ(CurrentGamutTransform->Nodes[0], c.black) << c.what;
+            }
         }
-        // Without the table file asked for there is none.
+        // Without the table file asked for there is none, and nothing fails.
         LoadProfileByName(folder + c.profile, false, 0.0);
         EXPECT_FALSE(CurrentGamutTransform) << c.what;
     }

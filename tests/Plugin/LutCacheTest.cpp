@@ -9,7 +9,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Drivers/Plugin/LutCache.h"
@@ -186,6 +189,38 @@ TEST_F(LutCache, FlushDeletesTheCacheFilesAndCountsThem) {
     EXPECT_EQ(test::ReadFileText(folder + "notes.txt"), "keep");
     EXPECT_EQ(test::ReadFileText(folder + "~VS#1.dat"), "keep");
     EXPECT_EQ(test::ReadFileText(folder + "~VS#00000001.tmp"), "");
+}
+
+TEST_F(LutCache, AWriteKilledHalfwayLeavesWhatFlushCacheRemoves) {
+    // A child process killed by the file-size limit in the middle of writing,
+    // as a build killed at the wrong moment.
+    const std::string name = LutCacheFileName(0x1234ABCD);
+    ASSERT_FALSE(name.empty());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+        std::vector<std::vector<uint8_t>> tables(2, std::vector<uint8_t>(65536, 1));
+        try {
+            WriteLutCacheFile(name, Pointers(tables).data(), 2, 65536);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not killed by the limit";
+    EXPECT_FALSE(std::filesystem::exists(name)) << "never renamed into place";
+    ASSERT_EQ(EntryCount(folder), 1) << "the temporary is left";
+
+    // Never read as a cache file, and removed by "Flush Cache".
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(e.path().filename().string().rfind("~VS#1234ABCD-", 0), 0u) << e.path();
+    const TFlushResult flushed = FlushLutCache();
+    EXPECT_EQ(flushed.Deleted, 1);
+    EXPECT_EQ(EntryCount(folder), 0);
 }
 
 }  // namespace

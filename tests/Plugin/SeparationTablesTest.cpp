@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -23,6 +24,7 @@
 #include "Drivers/Print/uprintcontroller.h"
 #include "Platform/MessageBox.h"
 #include "Platform/ShortString.h"
+#include "support/ModuleRecords.h"
 #include "support/TestEnvironment.h"
 #include "zk350/plugin.h"
 
@@ -86,8 +88,15 @@ protected:
         for (int t = 0; t < inks; ++t) all.insert(all.end(), InkTables[t].get(), InkTables[t].get() + kLutCells);
         return all;
     }
+    // The cache file of the build's snapshot, taken as the build takes it:
+    // once the profile is loaded with its lookup table.
     static std::string CacheFile(int32_t mode, int32_t inks) {
-        return LutCacheFileName(LutCacheHash(mode, inks));
+        LoadProfile(PluginSettings.ProfilePath, 1, 0.0);
+        SetCurrentGMA(PluginSettings.Gma);
+        SetCurrentGcr(PluginSettings.Gcr);
+        const std::string name = LutCacheFileName(TakeLutBuildSnapshot(mode, inks).Key);
+        LoadProfile(PluginSettings.ProfilePath, 0, 0.0);
+        return name;
     }
 
 private:
@@ -220,30 +229,71 @@ TEST_F(SeparationTables, ACacheThatCannotTakeTheTablesNeverFailsTheJob) {
     EXPECT_TRUE(test::ReadFileBytes(name).empty()) << "the option keeps the cache out";
 }
 
-TEST_F(SeparationTables, TheCacheKeyCoversWhatShapesTheTables) {
-    const std::string profile = test::MakeTempFolder("profiles") + "p.ini";
-    test::WriteFileText(profile, "[Profile Info]\n");
-    WriteShortString(PluginSettings.ProfilePath, profile);
-    const uint32_t base = LutCacheHash(1, 4);
-    EXPECT_EQ(LutCacheHash(1, 4), base);
-    EXPECT_NE(LutCacheHash(2, 4), base);
-    EXPECT_NE(LutCacheHash(1, 6), base);
+TEST_F(SeparationTables, TheCacheKeyIsTheHashOfEveryInputTheBuildReads) {
+    WriteShortString(PluginSettings.ProfilePath, ZK350_SAMPLE_PROFILE);
+    LoadProfile(PluginSettings.ProfilePath, 1, 0.0);
+    ASSERT_TRUE(CurrentGamutTransform);
+    const uint32_t base = TakeLutBuildSnapshot(1, 4).Key;
+    EXPECT_EQ(TakeLutBuildSnapshot(1, 4).Key, base);
+    EXPECT_NE(TakeLutBuildSnapshot(2, 4).Key, base);
+    EXPECT_NE(TakeLutBuildSnapshot(1, 6).Key, base);
 
-    UseDefaultProfileOption = 1;
-    EXPECT_NE(LutCacheHash(1, 4), base);
-    UseDefaultProfileOption = 0;
-    LCMapEnabled = !LCMapEnabled;
-    EXPECT_NE(LutCacheHash(1, 4), base);
-    LCMapEnabled = !LCMapEnabled;
-    PluginSettings.Gma.Pad1545[0] ^= 1;  // every byte of the set, padding included
-    EXPECT_NE(LutCacheHash(1, 4), base);
-    PluginSettings.Gma.Pad1545[0] ^= 1;
-    PluginSettings.Gcr.InkLimit += 1;
-    EXPECT_NE(LutCacheHash(1, 4), base);
-    PluginSettings.Gcr.InkLimit -= 1;
-    ASSERT_EQ(LutCacheHash(1, 4), base);
-    test::WriteFileText(profile, "[Profile Info]\nName=recompiled\n");
-    EXPECT_NE(LutCacheHash(1, 4), base) << "a changed profile file";
+    // Each change shapes some table, so each must change the key; the record
+    // is put back before the next.
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"generic option", [] { UseDefaultProfileOption = 1; }},
+        {"lightness and chroma stage", [] { LCMapEnabled = !LCMapEnabled; }},
+        {"padding byte of the GMA set", [] { PluginSettings.Gma.Pad1545[0] ^= 1; }},
+        {"ink limit", [] { CurrentGcr.InkLimit += 1; }},
+        {"ink curve", [] { InkCurves.Curve[InkM][10] ^= 1; }},
+        {"black-generation table", [] { BlackGenTables.Table[L_TO_KR][3] ^= 1; }},
+        {"printer gamut", [] { PrinterGamut.Cell(3, 4).Radius += 1; }},
+        {"mapped source gamut", [] { MappedSourceGamut.Cell(5, 6).L += 1; }},
+        {"printer black", [] { PrinterBlackL += 1; }},
+        {"source black", [] { SourceBlackL += 1; }},
+        {"mapped source black", [] { MappedSourceBlackL += 1; }},
+        {"lookup table node", [] { CurrentGamutTransform->Nodes[12345] ^= 1; }},
+        {"paper viewing", [] { PaperViewing.FL *= 1.01; }},
+        {"source viewing", [] { SourceViewing.D *= 0.99; }},
+        {"Lab white", [] { SourceSpace.LabWhite[2] *= 1.01; }},
+        {"source gamma", [] { SourceSpace.Gamma[1] = 1.8; }},
+        {"source black cast", [] { SourceBlackJab[1] += 0.5; }},
+    };
+    for (const Case& c : cases) {
+        const TPluginSettings block = PluginSettings;
+        {
+            const test::ScopedModuleRecords records;
+            c.change();
+            EXPECT_NE(TakeLutBuildSnapshot(1, 4).Key, base) << c.what;
+        }
+        PluginSettings = block;
+        UseDefaultProfileOption = 0;
+    }
+    EXPECT_EQ(TakeLutBuildSnapshot(1, 4).Key, base) << "every record is back";
+}
+
+TEST_F(SeparationTables, TheKeyStartsAsTheCacheNameAlwaysDid) {
+    // From the start value: the profile path's characters, the GMA set and
+    // the black-generation record, then the rest of the snapshot.
+    WriteShortString(PluginSettings.ProfilePath, "/some/profile.icc");
+    struct Case {
+        int32_t mode, inks;
+        uint32_t start;
+    } cases[] = {{1, 4, 41}, {2, 4, 43}, {1, 6, 61}, {2, 6, 63}, {2, 8, 83}};
+    for (const Case& c : cases) {
+        const TLutBuildSnapshot snapshot = TakeLutBuildSnapshot(c.mode, c.inks);
+        std::vector<std::pair<const void*, size_t>> parts;
+        snapshot.ForEachKeyPart([&](const void* p, size_t n) { parts.emplace_back(p, n); });
+        ASSERT_GT(parts.size(), 3u);
+        uint32_t h = HashBytes("/some/profile.icc", 17, c.start);
+        h = HashBytes(&PluginSettings.Gma, 1552, h);
+        h = HashBytes(&PluginSettings.Gcr, 40, h);
+        for (size_t p = 3; p < parts.size(); ++p) h = HashBytes(parts[p].first, parts[p].second, h);
+        EXPECT_EQ(snapshot.Key, h) << "mode " << c.mode << ", " << c.inks << " inks";
+    }
 }
 
 TEST_F(SeparationTables, DisableGmaOptionLastsOneBuild) {
@@ -336,6 +386,65 @@ TEST_F(SeparationTables, SpotColoursRefillTheNearestCells) {
     Insert_SpotColor(0, 0, 0, 2000000000, 50, 0, 0);  // huge radius: every cell, at once
     EXPECT_EQ(changed().size(), static_cast<size_t>(kLutCells));
     EXPECT_EQ(Cell(5, 6, 7, ProfileCellInks(50, 0, 0, true)), ProfileCellInks(50, 0, 0, true));
+}
+
+TEST_F(SeparationTables, LabCellsHoldLightnessThenAThenB) {
+    WriteShortString(PluginSettings.ProfilePath, ZK350_SAMPLE_PROFILE);
+    PluginSettings.Gcr = GcrPresets[1];
+    DisableLutCacheOption = 1;
+    EXPECT_TRUE(Build(2, 6).empty());
+    // The same colours one at a time through the loaded profile and its table.
+    LoadProfile(PluginSettings.ProfilePath, 1, 0.0);
+    ASSERT_TRUE(CurrentGamutTransform);
+    struct Case {
+        int32_t i, j, k;
+    } cases[] = {{40, 50, 20}, {32, 10, 44}, {20, 60, 32}, {50, 32, 5}};
+    for (const Case& c : cases) {
+        const int32_t L = c.i * 100 / 64, a = c.j * 4 - 128, b = c.k * 4 - 128;
+        const TInks want = ProfileCellInks(L, a, b, true);
+        ASSERT_NE(want, ProfileCellInks(L, b, a, true)) << "a colour where a and b matter";
+        EXPECT_EQ(Cell(c.i, c.j, c.k, want), want) << c.i << "," << c.j << "," << c.k;
+    }
+}
+
+TEST_F(SeparationTables, SpotColoursAreConvertedWithoutGamutMapping) {
+    WriteShortString(PluginSettings.ProfilePath, ZK350_SAMPLE_PROFILE);
+    PluginSettings.Gcr = GcrPresets[1];
+    DisableLutCacheOption = 1;
+    JobSettings.ChannelCount = 6;
+    Build(1, 6);
+    PluginSettings.Gma.Disabled = 0;
+    // A saturated red far outside the printer's gamut, which mapping moves.
+    LoadProfile(PluginSettings.ProfilePath, 1, 0.0);
+    TGMASettings set = PluginSettings.Gma;
+    SetCurrentGMA(set);
+    const TInks mapped = ProfileCellInks(50, 110, 90, true);
+    set.Disabled = 1;
+    SetCurrentGMA(set);
+    const TInks unmapped = ProfileCellInks(50, 110, 90, true);
+    ASSERT_NE(mapped, unmapped) << "a colour the mapping changes";
+
+    Insert_SpotColor(128, 128, 128, 0, 50, 110, 90);
+    EXPECT_EQ(Cell(32, 32, 32, unmapped), unmapped);
+    EXPECT_EQ(PluginSettings.Gma.Disabled, 0);
+    EXPECT_EQ(CurrentGMA.Disabled, 0) << "the block's set is current again";
+}
+
+TEST_F(SeparationTables, TheThreadCountComesFromTheEnvironment) {
+    const char* old = std::getenv(kLutBuildThreadsVariable);
+    const std::string saved = old ? old : "";
+    struct Case {
+        const char* text;
+        int32_t threads;
+    } cases[] = {{"3", 3}, {"0", 0}, {"64", 64}, {"", 0},   {"-2", 0},
+                 {"two", 0}, {"4x", 0}, {" 4", 0}, {"99999999999", 0}};
+    for (const Case& c : cases) {
+        ::setenv(kLutBuildThreadsVariable, c.text, 1);
+        EXPECT_EQ(LutBuildThreadsFromEnvironment(), c.threads) << "\"" << c.text << "\"";
+    }
+    ::unsetenv(kLutBuildThreadsVariable);
+    EXPECT_EQ(LutBuildThreadsFromEnvironment(), 0);
+    if (old) ::setenv(kLutBuildThreadsVariable, saved.c_str(), 1);
 }
 
 }  // namespace

@@ -71,6 +71,32 @@ TEST_F(CoreApplicationHost, PrintsAJobWithoutTheStatusWindow) {
     ExpectStream(ReadFileBytes(file), job);
 }
 
+// RGB and Lab jobs build their tables without the progress window.
+TEST_F(CoreApplicationHost, PrintsRgbAndLabJobsWithoutTheProgressWindow) {
+    if (!InChild()) {
+        RunAsCoreHost();
+        return;
+    }
+    ModelJob job;
+    job.SourceWidth = job.OutputWidth = 40;
+    job.SourceHeight = job.OutputHeight = 4;
+    const std::string folder = MakeTempFolder("core-colour");
+    for (int32_t mode : {1, 2}) {
+        const std::string file = folder + "job" + std::to_string(mode) + ".prn";
+        Configure(job, file);
+        UseProfile(ZK350_SAMPLE_PROFILE);
+        RunColour(job, mode, [](int x, int) {
+            const auto v = static_cast<uint8_t>(x * 6);
+            return RgbPixel{v, 128, 128};
+        });
+        if (HasFatalFailure()) return;
+        DecodedStream d;
+        ASSERT_NO_THROW(d = DecodeStream(ReadFileBytes(file), InkSetOf(job.InkSet).Planes,
+                                         job.OutputWidth, 1, job.OutputHeight));
+        EXPECT_EQ(d.Rows.size(), static_cast<size_t>(job.OutputHeight)) << "mode " << mode;
+    }
+}
+
 // The spool window is never made: a file that is not there fails with the
 // window's message on standard error.
 TEST_F(CoreApplicationHost, SpoolsWithoutTheSpoolWindow) {
