@@ -257,18 +257,18 @@ TEST_F(SettingsWindowTest, StandardSizesInADecimalCommaLocale) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Run(22, [](Tfsettings& w) {
         Tfcustomform& f = *w.fcustomform;
-        f.StandardSizeClicked(0);  // ANSI A
+        f.ListBox1Click(0);  // ANSI A
         EXPECT_NEAR(f.mmNumEdit1->Value(), 215.9, 1e-4);
         EXPECT_NEAR(f.mmNumEdit2->Value(), 279.4, 1e-4);
         f.RadioLandscape->click();
-        f.StandardSizeClicked(5);  // ISO A4
+        f.ListBox1Click(5);  // ISO A4
         EXPECT_NEAR(f.mmNumEdit1->Value(), 297, 1e-6);
         EXPECT_NEAR(f.mmNumEdit2->Value(), 210, 1e-6);
         f.comborollwidth->setCurrentIndex(5);  // "60 Inch"
         EXPECT_NEAR(f.mmNumEdit1->Value(), 1502, 1e-6);
         EXPECT_EQ(f.mmNumEdit2->Value(), 0);
         EXPECT_TRUE(f.RadioRoll->isChecked());
-        f.StandardSizeClicked(41);  // "Custom" changes nothing
+        f.ListBox1Click(41);  // "Custom" changes nothing
         EXPECT_NEAR(f.mmNumEdit1->Value(), 1502, 1e-6);
         w.ButtonOK->click();
     });
