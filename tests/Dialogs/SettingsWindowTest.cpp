@@ -39,6 +39,7 @@
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
 #include "Platform/WindowGrab.h"
+#include "support/BrokenStore.h"
 #include "support/TestEnvironment.h"
 
 namespace zk350 {
@@ -252,6 +253,75 @@ TEST_F(SettingsWindowTest, PrintModeClickSelectsTheClosestProfile) {
     EXPECT_EQ(PluginSettings.Passes, 1);
 }
 
+// A profile of the folder whose user set is damaged: the click shows the
+// failure and takes neither the mode nor the profile.
+TEST_F(SettingsWindowTest, PrintModeClickWhoseProfileCannotBeTakenLeavesTheBlock) {
+    const std::string folder = test::MakeTempFolder("damaged-profiles");
+    test::WriteFileText(folder + "hires.icc",
+                        "[Search Info]\nProfile_Catagory=CLR\nPRN_Catagory=ZK350\n"
+                        "Output_Catagory=HIRES\nINK_Set=CMYK_OrGr\n[PrintedSettings]\n"
+                        "XResolution=720\nInkset=1\nUCR_X1=0.15\nUCR_Y1=0.7\nUCR_X2=0.4\n"
+                        "UCR_Y2=1\nUCR_MaxInk=900\n[GAM_0]\nDESC=Half\n"
+                        "GMA=0.1,0.2,nan,0.4,0.5,0.6,0\n");
+    WritePathSetting("ProfileDir", folder);
+    TPluginSettings before{};
+    TGcrSettings working{};
+    bool open = false;
+    Run(1, [&](Tfsettings& w) {
+        before = PluginSettings;
+        working = CurrentGcr;
+        w.RadioHiRes->click();
+        open = w.isVisible();
+        EXPECT_FALSE(w.RadioHiRes->isChecked());
+    });
+    EXPECT_TRUE(open);
+    ASSERT_FALSE(answers.Messages().empty());
+    EXPECT_EQ(answers.Messages().back().caption, "RadioHiResClick");
+    EXPECT_EQ(answers.Messages().back().icon, MsgIcon::Error);
+    EXPECT_EQ(std::memcmp(&before, &PluginSettings, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&working, &CurrentGcr, sizeof working), 0);
+}
+
+// Names the user did not edit keep their bytes, even when they are not UTF-8;
+// an edited name is written as the user typed it.
+TEST_F(SettingsWindowTest, OkKeepsTheBytesOfNamesNotEdited) {
+    const std::string profile = std::string(ZK350_BINARY_DIR) + "/Profiles/Caf\xE9.icc";
+    const std::string output = "/tmp/Caf\xE9 out.prn";
+    WriteShortString(PluginSettings.ProfilePath, profile);
+    WriteShortString(PluginSettings.OutputFile, output);
+    answers.Then(MsgResult::Yes);  // the profile is missing: OK asks
+    EXPECT_TRUE(Run(1, [](Tfsettings& w) { w.ButtonOK->click(); }));
+    EXPECT_EQ(ReadShortString(PluginSettings.ProfilePath), profile);
+    EXPECT_EQ(ReadShortString(PluginSettings.OutputFile), output);
+    answers.Then(MsgResult::Yes);
+    EXPECT_TRUE(Run(1, [](Tfsettings& w) {
+        w.FilenameEdit1->setText(w.FilenameEdit1->text().replace("out", "new"));
+        w.ButtonOK->click();
+    }));
+    EXPECT_EQ(ReadShortString(PluginSettings.ProfilePath), profile);
+    EXPECT_EQ(ReadShortString(PluginSettings.OutputFile), "/tmp/Caf\xEF\xBF\xBD new.prn");
+}
+
+// Moving through the standard sizes with the keys takes each size as a click does.
+TEST_F(SettingsWindowTest, StandardSizesTakenWithTheKeys) {
+    EXPECT_TRUE(Run(22, [](Tfsettings& w) {
+        Tfcustomform& f = *w.fcustomform;
+        f.ListBox1->setFocus();
+        f.ListBox1->setCurrentRow(4);  // ANSI E
+        EXPECT_NEAR(f.mmNumEdit1->Value(), 34 * 25.4, 1e-3);
+        QTest::keyClick(f.ListBox1, Qt::Key_Right);  // ISO A4
+        EXPECT_EQ(f.ListBox1->currentRow(), 5);
+        EXPECT_NEAR(f.mmNumEdit1->Value(), 210, 1e-3);
+        EXPECT_NEAR(f.mmNumEdit2->Value(), 297, 1e-3);
+        QTest::keyClick(f.ListBox1, Qt::Key_Down);  // a row of six further: ANSI A-row item 11
+        EXPECT_EQ(f.ListBox1->currentRow(), 11);
+        EXPECT_NEAR(f.mmNumEdit1->Value(), 12 * 25.4, 1e-3);  // Arch B
+        w.ButtonOK->click();
+    }));
+    EXPECT_NEAR(PluginSettings.PageWidthMm, 12 * 25.4, 1e-3);
+    EXPECT_NEAR(PluginSettings.PageHeightMm, 18 * 25.4, 1e-3);
+}
+
 TEST_F(SettingsWindowTest, StandardSizesInADecimalCommaLocale) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -428,6 +498,59 @@ TEST_F(SettingsWindowTest, NamedPresets) {
         EXPECT_EQ(w.comboPreset->count(), 1);
     });
     EXPECT_EQ(PresetNames(), std::vector<std::string>{"Broken"});
+}
+
+// A store that can be neither read nor written: each command that needs it
+// shows why it failed, and the window stays open with the block as it was.
+TEST_F(SettingsWindowTest, CommandsOnABrokenStoreShowTheFailureAndKeepTheWindow) {
+    StorePreset("Kept", PluginSettings);
+    struct Case {
+        const char* what;
+        const char* handler;
+        std::function<void(Tfsettings&)> act;
+    } cases[] = {
+        {"OK", "ButtonOKClick", [](Tfsettings& w) { w.ButtonOK->click(); }},
+        {"store preset", "ButtonStorePresetClick",
+         [this](Tfsettings& w) {
+             answers.ThenType("New one");
+             w.ButtonStorePreset->Click();
+         }},
+        {"choose preset", "comboPresetClick",
+         [](Tfsettings& w) {
+             w.comboPreset->setCurrentIndex(0);
+             emit w.comboPreset->activated(0);
+         }},
+        {"remove preset", "ButtonRemovePresetClick",
+         [this](Tfsettings& w) {
+             w.comboPreset->setCurrentIndex(w.comboPreset->findText("Kept"));
+             answers.Then(MsgResult::Yes);
+             w.ButtonRemovePreset->Click();
+         }},
+    };
+    for (const Case& c : cases) {
+        TPluginSettings before{};
+        const size_t shownBefore = answers.Messages().size();
+        bool open = false;
+        EXPECT_FALSE(Run(1, [&](Tfsettings& w) {
+            before = PluginSettings;  // as the filled window has it
+            {
+                test::ScopedBrokenStore broken;
+                c.act(w);
+                open = w.isVisible();
+            }
+            EXPECT_EQ(w.comboPreset->findText("Kept") >= 0, true) << c.what;
+            w.ButtonCancel->click();
+        }));
+        EXPECT_TRUE(open) << c.what;
+        ASSERT_GT(answers.Messages().size(), shownBefore) << c.what;
+        const MessageRequest& shown = answers.Messages().back();
+        EXPECT_EQ(shown.caption, c.handler) << c.what;
+        EXPECT_EQ(shown.icon, MsgIcon::Error) << c.what;
+        EXPECT_NE(shown.text.find("registry.ini"), std::string::npos) << c.what << ": " << shown.text;
+        EXPECT_EQ(std::memcmp(&before, &PluginSettings, sizeof before), 0) << c.what;
+        EXPECT_FALSE(Stored()) << c.what;
+    }
+    EXPECT_EQ(PresetNames(), std::vector<std::string>{"Kept"});
 }
 
 TEST_F(SettingsWindowTest, PrinterListFromTheSpooler) {

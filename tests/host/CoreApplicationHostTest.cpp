@@ -83,8 +83,8 @@ TEST_F(CoreApplicationHost, SpoolsWithoutTheSpoolWindow) {
     EXPECT_EQ(module.Plugin_SpoolPrintJob(missing.c_str()), 0);
 }
 
-// The settings window cannot be made: the requests that open it report false
-// and leave the block as it was.
+// The settings window and the black-generation dialog cannot be made: the
+// requests that open them report false and leave the block as it was.
 TEST_F(CoreApplicationHost, SettingsRequestsWithoutTheWindow) {
     if (!InChild()) {
         RunAsCoreHost();
@@ -94,6 +94,7 @@ TEST_F(CoreApplicationHost, SettingsRequestsWithoutTheWindow) {
     module.Get_Plugin_Data(&before);
     EXPECT_EQ(module.Choose_Plugin_Data(1), 0);
     EXPECT_EQ(module.Choose_Plugin_Data(22), 0);
+    EXPECT_EQ(module.Choose_Plugin_Data(12), 0);
     module.Get_Plugin_Data(&after);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
