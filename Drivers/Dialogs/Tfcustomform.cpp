@@ -154,6 +154,8 @@ void Tfcustomform::BuildProperties() {
     g->addWidget(PaintBox1, 1, 2);
     g->setColumnStretch(1, 1);
     page->addWidget(general);
+    // The page's spare height goes between the groups, not below them all.
+    page->addStretch(1);
 
     auto* preset = new QGroupBox("Preset");
     auto* p = new QVBoxLayout(preset);
@@ -172,6 +174,7 @@ void Tfcustomform::BuildProperties() {
     note->setWordWrap(true);
     p->addWidget(note);
     page->addWidget(preset);
+    page->addStretch(1);
 
     auto* advanced = new QGroupBox("Advanced Settings");
     auto* a = new QGridLayout(advanced);
@@ -245,8 +248,8 @@ void Tfcustomform::BuildPageSize() {
     const int captionHeight = ListBox1->fontMetrics().height();
     ListBox1->setGridSize(QSize(64, 37 + captionHeight + 8));
     // Six columns of 64-pixel cells, and the scroll bar beside them.
-    ListBox1->setMinimumWidth(6 * 64 + ListBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                              2 * ListBox1->frameWidth() + 4);
+    ListBox1->setFixedWidth(6 * 64 + ListBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                            2 * ListBox1->frameWidth() + 4);
     for (const char* item : StandardPageSizes) {
         const std::string text = item;
         std::string caption = StandardPageSizeCaption(text);
@@ -283,10 +286,18 @@ void Tfcustomform::BuildPageSize() {
     for (TSpeedButton1* b : {dmm, dinch}) {
         b->SetGroupIndex(1);
         b->SetFlat(true);
+        b->setFixedHeight(mmNumEdit1->sizeHint().height());
     }
     dinch->SetDown(true);
-    ps->addWidget(dmm, 0, 2);
-    ps->addWidget(dinch, 1, 2);
+    // The unit buttons set both boxes: a row of their own, so neither reads
+    // as the unit of the box beside it.
+    auto* units = new QHBoxLayout;
+    units->setSpacing(2);
+    units->addWidget(dmm);
+    units->addWidget(dinch);
+    units->addStretch(1);
+    ps->addWidget(new QLabel("Units"), 2, 0);
+    ps->addLayout(units, 2, 1);
     RadioRoll = new QRadioButton("Roll");
     RadioSheet = new QRadioButton("Sheet");
     RadioRoll->setObjectName("RadioRoll");
@@ -296,7 +307,7 @@ void Tfcustomform::BuildPageSize() {
     media->addWidget(RadioRoll);
     media->addWidget(RadioSheet);
     media->addStretch(1);
-    ps->addLayout(media, 2, 0, 1, 3);
+    ps->addLayout(media, 3, 0, 1, 2);
     ps->setColumnStretch(1, 1);
     lower->addWidget(paper, 3);
 

@@ -79,13 +79,15 @@ QWidget* Tfsettings::BuildDither() {
         r->setObjectName(QString("RadioDither%1").arg(tag));
         RadioDither[static_cast<size_t>(tag)] = r;
         group->addButton(r, tag);
-        m->addWidget(r, tag, 0);
+        m->addWidget(r, tag % 3, tag / 3);
     }
     ConnectHandler(group, &QButtonGroup::idToggled, this, &Tfsettings::RadioDitherClick,
                    "RadioDitherClick");
+    // Two columns keep the page short; the note goes with the two custom screens.
     auto* dmx = NoteLabel("Plugin Screens (*.dmx)");
-    m->addWidget(dmx, 4, 1, 2, 1, Qt::AlignVCenter);
-    m->setColumnStretch(1, 1);
+    dmx->setWordWrap(false);
+    m->addWidget(dmx, 3, 1);
+    m->setColumnStretch(2, 1);
     v->addWidget(methods);
 
     auto* noise = new QGroupBox("Random Noise");

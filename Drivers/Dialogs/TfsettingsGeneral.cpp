@@ -182,8 +182,7 @@ QWidget* Tfsettings::BuildGeneral() {
     Edit1->setPalette(grey);
     texts->addWidget(Edit1);
     b->addLayout(texts, 1);
-    v->addWidget(box);
-    v->addStretch(1);
+    v->addWidget(box, 1);  // the page's spare height goes to the status text
     return page;
 }
 

@@ -76,6 +76,8 @@ QWidget* Tfsettings::BuildOutput() {
     FilenameBrowse->setEnabled(false);
     o->setColumnStretch(2, 1);
     v->addWidget(output);
+    // The page's spare height goes between the groups, not below them all.
+    v->addStretch(1);
 
     auto* spool = new QGroupBox("Spool File");
     auto* sp = new QHBoxLayout(spool);
@@ -85,6 +87,7 @@ QWidget* Tfsettings::BuildOutput() {
     ButtonSendFile->setObjectName("ButtonSendFile");
     sp->addWidget(ButtonSendFile);
     v->addWidget(spool);
+    v->addStretch(1);
 
     auto* config = new QGroupBox("Configuration");
     auto* c = new QHBoxLayout(config);

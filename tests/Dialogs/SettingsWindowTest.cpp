@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QAbstractButton>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -671,6 +673,65 @@ TEST_F(SettingsWindowTest, CallbackEventThreeOpensTheWindow) {
     });
     GmaWindowCallback(3, nullptr, 0, 0);
     EXPECT_TRUE(opened);
+}
+
+// The window as a user meets it: it fits a 1024 x 768 screen, no page leaves
+// a wide empty band, and no caption is cut.
+TEST_F(SettingsWindowTest, EveryPageFitsItsWindowWithoutCutsOrEmptyBands) {
+    Run(1, [](Tfsettings& w) {
+        QApplication::processEvents();
+        EXPECT_LE(w.width(), 1024 - 16);
+        EXPECT_LE(w.height(), 768 - 64);  // the title bar and a panel still fit
+        const int band = 4 * w.fontMetrics().height();  // less than four lines of text
+        for (int i = 0; i < w.PageControl1->count(); ++i) {
+            w.PageControl1->setCurrentIndex(i);
+            QApplication::processEvents();
+            QWidget* page = w.PageControl1->widget(i);
+            const std::string name = w.PageControl1->tabText(i).toStdString();
+            // The page's height, covered by its controls, with the gaps between them.
+            std::vector<std::pair<int, int>> spans;
+            for (QWidget* c : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (c->isVisibleTo(page)) spans.push_back({c->geometry().top(), c->geometry().bottom()});
+            std::sort(spans.begin(), spans.end());
+            int covered = 0, widest = 0;
+            for (const auto& [top, bottom] : spans) {
+                widest = std::max(widest, top - covered);
+                covered = std::max(covered, bottom);
+            }
+            widest = std::max(widest, page->height() - covered);
+            EXPECT_LE(widest, band) << name << ": an empty band of " << widest << " px";
+            for (QWidget* c : page->findChildren<QWidget*>()) {
+                if (!c->isVisibleTo(page)) continue;
+                const auto* label = qobject_cast<QLabel*>(c);
+                const auto* button = qobject_cast<QAbstractButton*>(c);
+                if (!label && !button) continue;
+                const QString text = label ? label->text() : button->text();
+                if (text.isEmpty()) continue;
+                if (label && label->wordWrap()) {
+                    EXPECT_LE(label->heightForWidth(label->width()), label->height())
+                        << name << ": \"" << text.toStdString() << "\" is cut";
+                } else if (qobject_cast<const QPushButton*>(c)) {
+                    // A push button's hint holds a style's minimum width; its text must fit.
+                    EXPECT_LE(c->fontMetrics().horizontalAdvance(text) + 4, c->width())
+                        << name << ": \"" << text.toStdString() << "\" is cut";
+                } else {
+                    EXPECT_LE(c->sizeHint().width(), c->width())
+                        << name << ": \"" << text.toStdString() << "\" is cut";
+                    EXPECT_LE(c->sizeHint().height(), c->height() + 2)
+                        << name << ": \"" << text.toStdString() << "\" is cut";
+                }
+            }
+        }
+        // The unit buttons set both length boxes: they stand in no box's row.
+        Tfcustomform& f = *w.fcustomform;
+        for (QWidget* unit : {static_cast<QWidget*>(f.dmm), static_cast<QWidget*>(f.dinch)})
+            for (QWidget* box : {static_cast<QWidget*>(f.mmNumEdit1), static_cast<QWidget*>(f.mmNumEdit2)}) {
+                const QRect u(unit->mapTo(f.TabSheet1, QPoint(0, 0)), unit->size());
+                const QRect b(box->mapTo(f.TabSheet1, QPoint(0, 0)), box->size());
+                EXPECT_TRUE(u.bottom() < b.top() || u.top() > b.bottom())
+                    << unit->objectName().toStdString() << " beside " << box->objectName().toStdString();
+            }
+    });
 }
 
 // Pictures of every page for a reviewer, when ZK350_GRAB_FOLDER names a folder.
