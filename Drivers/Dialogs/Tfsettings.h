@@ -152,6 +152,7 @@ public:
     void RadioDraftClick(bool checked);
     void RadioNormalClick(bool checked);
     void RadioHiResClick(bool checked);
+    void PaintBox1Paint();  // the first paint: the status picture shows
     // "Output"
     void comboPrinterlistClick(int index);
     void ButtonQueueClick();

@@ -223,10 +223,12 @@ void Tfsettings::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (firstPaintDone_) return;
     // The status picture comes once the page has been painted.
-    QTimer::singleShot(0, this, [this] {
-        firstPaintDone_ = true;
-        RxGIFAnimator1->setVisible(!problem_);
-    });
+    QTimer::singleShot(0, this, &Tfsettings::PaintBox1Paint);
+}
+
+void Tfsettings::PaintBox1Paint() {
+    firstPaintDone_ = true;
+    RxGIFAnimator1->setVisible(!problem_);
 }
 
 // ------------------------------------------------------------------ handlers
