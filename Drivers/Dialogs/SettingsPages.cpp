@@ -15,6 +15,9 @@
 #include "Platform/Registry.h"
 
 namespace zk350 {
+
+bool SettingsLoading = false;
+
 namespace {
 
 template <class... Args>

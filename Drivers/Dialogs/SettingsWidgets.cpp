@@ -5,6 +5,7 @@
 
 #include "Drivers/Dialogs/HelpPopup.h"
 #include "Drivers/Dialogs/SpeedButton1.h"
+#include "Platform/WindowGuard.h"
 
 namespace zk350 {
 
@@ -69,7 +70,9 @@ TSpeedButton1* MoreInfoButton(QWidget* parent, const std::string& topic) {
     b->SetFlat(true);
     b->setMinimumWidth(b->sizeHint().width());  // the caption is never cut
     if (!topic.empty())
-        QObject::connect(b, &TSpeedButton1::clicked, b, [b, topic] { ShowHelpPopup(b, topic); });
+        QObject::connect(b, &TSpeedButton1::clicked, b, [b, topic] {
+            RunHandler("MoreInfoClick", [&] { ShowHelpPopup(b, topic); });
+        });
     return b;
 }
 

@@ -26,6 +26,7 @@
 #include "Drivers/Dialogs/Tfsettings.h"
 #include "Drivers/Print/uprintcontroller.h"
 #include "Platform/Beep.h"
+#include "Platform/WindowGuard.h"
 
 namespace zk350 {
 namespace {
@@ -153,6 +154,8 @@ void Tfcustomform::BuildProperties() {
     g->addWidget(PaintBox1, 1, 2);
     g->setColumnStretch(1, 1);
     page->addWidget(general);
+    // The page's spare height goes between the groups, not below them all.
+    page->addStretch(1);
 
     auto* preset = new QGroupBox("Preset");
     auto* p = new QVBoxLayout(preset);
@@ -171,6 +174,7 @@ void Tfcustomform::BuildProperties() {
     note->setWordWrap(true);
     p->addWidget(note);
     page->addWidget(preset);
+    page->addStretch(1);
 
     auto* advanced = new QGroupBox("Advanced Settings");
     auto* a = new QGridLayout(advanced);
@@ -202,20 +206,21 @@ void Tfcustomform::BuildProperties() {
     page->addWidget(advanced);
     page->addStretch(1);
 
-    connect(ButtonUpdate, &QPushButton::clicked, this, [this] { WriteBackAndRefill(); });
-    connect(ComboBox2, &QComboBox::activated, this, [this](int index) {
-        SpinEdit1->setValue(index);
-        WriteBackAndRefill();
-    });
+    ConnectHandler(ButtonUpdate, &QPushButton::clicked, this, &Tfcustomform::ButtonUpdateClick,
+                   "ButtonUpdateClick");
+    ConnectHandler(ComboBox2, &QComboBox::activated, this, &Tfcustomform::ComboBox2Click,
+                   "ComboBox2Click");
     for (QSpinBox* s : {SpinEdit2, SpinEdit3, SpinEdit4})
-        connect(s, &QSpinBox::valueChanged, this, [this] {
-            if (SettingsLoading) return;
-            WriteBackAndRefill();
-        });
-    connect(SpinEdit1, &QSpinBox::valueChanged, PaintBox1, &TInkSetStrip::SetInkSet);
-    connect(ButtonDraft, &QPushButton::clicked, this, [this] { PrintModeButton("DRAFT"); });
-    connect(ButtonNormal, &QPushButton::clicked, this, [this] { PrintModeButton("NORMAL"); });
-    connect(ButtonHiRes, &QPushButton::clicked, this, [this] { PrintModeButton("HIRES"); });
+        ConnectHandler(s, &QSpinBox::valueChanged, this, &Tfcustomform::SpinEdit2Change,
+                       "SpinEdit2Change");
+    ConnectHandler(SpinEdit1, &QSpinBox::valueChanged, this, &Tfcustomform::SpinEdit1Change,
+                   "SpinEdit1Change");
+    ConnectHandler(ButtonDraft, &QPushButton::clicked, this, &Tfcustomform::ButtonDraftClick,
+                   "ButtonDraftClick");
+    ConnectHandler(ButtonNormal, &QPushButton::clicked, this, &Tfcustomform::ButtonNormalClick,
+                   "ButtonNormalClick");
+    ConnectHandler(ButtonHiRes, &QPushButton::clicked, this, &Tfcustomform::ButtonHiResClick,
+                   "ButtonHiResClick");
 }
 
 void Tfcustomform::BuildPageSize() {
@@ -243,8 +248,8 @@ void Tfcustomform::BuildPageSize() {
     const int captionHeight = ListBox1->fontMetrics().height();
     ListBox1->setGridSize(QSize(64, 37 + captionHeight + 8));
     // Six columns of 64-pixel cells, and the scroll bar beside them.
-    ListBox1->setMinimumWidth(6 * 64 + ListBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                              2 * ListBox1->frameWidth() + 4);
+    ListBox1->setFixedWidth(6 * 64 + ListBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                            2 * ListBox1->frameWidth() + 4);
     for (const char* item : StandardPageSizes) {
         const std::string text = item;
         std::string caption = StandardPageSizeCaption(text);
@@ -281,10 +286,18 @@ void Tfcustomform::BuildPageSize() {
     for (TSpeedButton1* b : {dmm, dinch}) {
         b->SetGroupIndex(1);
         b->SetFlat(true);
+        b->setFixedHeight(mmNumEdit1->sizeHint().height());
     }
     dinch->SetDown(true);
-    ps->addWidget(dmm, 0, 2);
-    ps->addWidget(dinch, 1, 2);
+    // The unit buttons set both boxes: a row of their own, so neither reads
+    // as the unit of the box beside it.
+    auto* units = new QHBoxLayout;
+    units->setSpacing(2);
+    units->addWidget(dmm);
+    units->addWidget(dinch);
+    units->addStretch(1);
+    ps->addWidget(new QLabel("Units"), 2, 0);
+    ps->addLayout(units, 2, 1);
     RadioRoll = new QRadioButton("Roll");
     RadioSheet = new QRadioButton("Sheet");
     RadioRoll->setObjectName("RadioRoll");
@@ -294,7 +307,7 @@ void Tfcustomform::BuildPageSize() {
     media->addWidget(RadioRoll);
     media->addWidget(RadioSheet);
     media->addStretch(1);
-    ps->addLayout(media, 2, 0, 1, 3);
+    ps->addLayout(media, 3, 0, 1, 2);
     ps->setColumnStretch(1, 1);
     lower->addWidget(paper, 3);
 
@@ -333,26 +346,25 @@ void Tfcustomform::BuildPageSize() {
     orient->addButton(RadioPortrait);
     orient->addButton(RadioLandscape);
 
-    connect(ListBox1, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { StandardSizeClicked(ListBox1->row(item)); });
-    connect(dmm, &TSpeedButton1::clicked, this, [this] { ShowUnits(); });
-    connect(dinch, &TSpeedButton1::clicked, this, [this] { ShowUnits(); });
-    connect(RadioRoll, &QRadioButton::toggled, this, [this] { ShowMediaColour(); });
-    connect(RadioLandscape, &QRadioButton::toggled, this, [this] {
-        const double w = mmNumEdit1->Value();
-        mmNumEdit1->SetValue(mmNumEdit2->Value());
-        mmNumEdit2->SetValue(w);
-    });
-    connect(comborollwidth, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (SettingsLoading) return;
-        RadioRoll->setChecked(true);
-        mmNumEdit1->SetValue(RollPrintableWidths[(index + 6) % 6]);
-        mmNumEdit2->SetValue(0);
-    });
+    // A size is taken when the user clicks it or moves to it with the keys.
+    ConnectHandler(ListBox1, &QListWidget::currentRowChanged, this, &Tfcustomform::ListBox1Click,
+                   "ListBox1Click");
+    ConnectHandler(ListBox1, &QListWidget::itemClicked, this, &Tfcustomform::ListBox1ItemClick,
+                   "ListBox1Click");
+    ConnectHandler(dmm, &TSpeedButton1::clicked, this, &Tfcustomform::dmmClick, "dmmClick");
+    ConnectHandler(dinch, &TSpeedButton1::clicked, this, &Tfcustomform::dmmClick, "dinchClick");
+    ConnectHandler(RadioRoll, &QRadioButton::toggled, this, &Tfcustomform::RadioRollClick,
+                   "RadioRollClick");
+    ConnectHandler(RadioLandscape, &QRadioButton::toggled, this,
+                   &Tfcustomform::RadioLandscapeClick, "RadioLandscapeClick");
+    ConnectHandler(comborollwidth, &QComboBox::currentIndexChanged, this,
+                   &Tfcustomform::comborollwidthChange, "comborollwidthChange");
     ShowMediaColour();
 }
 
-void Tfcustomform::StandardSizeClicked(int row) {
+// ------------------------------------------------------------------ "Page Size" handlers
+
+void Tfcustomform::ListBox1Click(int row) {
     if (row < 0 || row >= kStandardPageSizeCount) return;
     double w = 0, h = 0;
     if (!StandardPageSizeMm(StandardPageSizes[static_cast<size_t>(row)], w, h)) return;
@@ -361,10 +373,27 @@ void Tfcustomform::StandardSizeClicked(int row) {
     mmNumEdit2->SetValue(h);
 }
 
-void Tfcustomform::ShowUnits() {
+void Tfcustomform::ListBox1ItemClick(QListWidgetItem* item) { ListBox1Click(ListBox1->row(item)); }
+
+void Tfcustomform::dmmClick() {
     const TNumberFormat unit = dinch->Down() ? TNumberFormat::uin : TNumberFormat::umm;
     mmNumEdit1->SetNumberFormat(unit);
     mmNumEdit2->SetNumberFormat(unit);
+}
+
+void Tfcustomform::RadioRollClick() { ShowMediaColour(); }
+
+void Tfcustomform::RadioLandscapeClick() {
+    const double w = mmNumEdit1->Value();
+    mmNumEdit1->SetValue(mmNumEdit2->Value());
+    mmNumEdit2->SetValue(w);
+}
+
+void Tfcustomform::comborollwidthChange(int index) {
+    if (SettingsLoading) return;
+    RadioRoll->setChecked(true);
+    mmNumEdit1->SetValue(RollPrintableWidths[(index + 6) % 6]);
+    mmNumEdit2->SetValue(0);
 }
 
 void Tfcustomform::ShowMediaColour() {
@@ -410,9 +439,31 @@ void Tfcustomform::ControlsToSettings() {
     PluginSettings = s;
 }
 
+// ------------------------------------------------------------------ "Properties" handlers
+
 void Tfcustomform::WriteBackAndRefill() {
     if (owner_->ControlsToSettings()) owner_->SettingsToControls();
 }
+
+void Tfcustomform::ButtonUpdateClick() { WriteBackAndRefill(); }
+
+void Tfcustomform::ComboBox2Click(int index) {
+    SpinEdit1->setValue(index);
+    WriteBackAndRefill();
+}
+
+void Tfcustomform::SpinEdit2Change() {
+    if (SettingsLoading) return;
+    WriteBackAndRefill();
+}
+
+void Tfcustomform::SpinEdit1Change(int inkSet) { PaintBox1->SetInkSet(inkSet); }
+
+void Tfcustomform::ButtonDraftClick() { PrintModeButton("DRAFT"); }
+
+void Tfcustomform::ButtonNormalClick() { PrintModeButton("NORMAL"); }
+
+void Tfcustomform::ButtonHiResClick() { PrintModeButton("HIRES"); }
 
 void Tfcustomform::PrintModeButton(const char* mode) {
     SelectPrintModeByName(mode);

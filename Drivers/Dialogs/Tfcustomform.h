@@ -79,15 +79,27 @@ public:
     QCheckBox* CheckCutSheet = nullptr;
     TSpeedButton1* SpeedButton11 = nullptr;
 
-    // A standard size picked in the list (the item's row).
-    void StandardSizeClicked(int row);
+    // Handlers of "Properties".
+    void ButtonUpdateClick();
+    void ComboBox2Click(int index);
+    void SpinEdit2Change();  // "Passes:", "X DPI:" and "Y DPI:"
+    void SpinEdit1Change(int inkSet);
+    void ButtonDraftClick();
+    void ButtonNormalClick();
+    void ButtonHiResClick();
+    // Handlers of "Page Size".
+    void ListBox1Click(int row);  // a standard size, by its row
+    void ListBox1ItemClick(QListWidgetItem* item);
+    void dmmClick();  // both unit buttons
+    void RadioRollClick();
+    void RadioLandscapeClick();
+    void comborollwidthChange(int index);
 
 private:
     void BuildProperties();
     void BuildPageSize();
     void WriteBackAndRefill();
     void PrintModeButton(const char* mode);
-    void ShowUnits();
     void ShowMediaColour();
 
     Tfsettings* owner_;

@@ -15,6 +15,7 @@
 
 #include "Drivers/Gamut/FolderSettings.h"
 #include "Platform/MessageBox.h"
+#include "Platform/WindowGuard.h"
 
 namespace zk350 {
 namespace {
@@ -81,11 +82,8 @@ Tfpaths::Tfpaths(QWidget* parent) : QDialog(parent) {
         grid->addWidget(browse, row, 2);
         ++row;
         Edits[static_cast<size_t>(i)] = edit;
-        connect(browse, &QPushButton::clicked, this, [this, edit] {
-            const QString folder =
-                QFileDialog::getExistingDirectory(this, "Select Default Path", edit->text());
-            if (!folder.isEmpty()) edit->setText(folder.endsWith('/') ? folder : folder + '/');
-        });
+        ConnectHandler(browse, &QPushButton::clicked, this,
+                       [edit](Tfpaths* w) { w->FolderButtonClick(edit); }, "FolderButtonClick");
     }
     auto* buttons = new QHBoxLayout;
     ButtonDefault = new QPushButton("Default");
@@ -104,12 +102,12 @@ Tfpaths::Tfpaths(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(ButtonOK);
     v->addStretch(1);
     v->addLayout(buttons);
-    connect(ButtonDefault, &QPushButton::clicked, this, [this] { DefaultClicked(); });
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ButtonOK, &QPushButton::clicked, this, [this] {
-        if (Confirm("Update System Paths?", "Confirm")) SavePaths();
-        accept();
-    });
+    ConnectHandler(ButtonDefault, &QPushButton::clicked, this, &Tfpaths::ButtonDefaultClick,
+                   "ButtonDefaultClick");
+    ConnectHandler(ButtonCancel, &QPushButton::clicked, this, &Tfpaths::ButtonCancelClick,
+                   "ButtonCancelClick");
+    ConnectHandler(ButtonOK, &QPushButton::clicked, this, &Tfpaths::ButtonOKClick,
+                   "ButtonOKClick");
     setMinimumSize(516, 416);
     resize(minimumSizeHint().expandedTo(QSize(516, 416)));
 }
@@ -130,9 +128,22 @@ void Tfpaths::LoadPaths() {
     }
 }
 
-void Tfpaths::DefaultClicked() {
+void Tfpaths::ButtonDefaultClick() {
     for (int i = 0; i < kPathCount; ++i)
         Edits[static_cast<size_t>(i)]->setText(QString::fromStdString(kRows[i].Default()));
+}
+
+void Tfpaths::ButtonOKClick() {
+    if (Confirm("Update System Paths?", "Confirm")) SavePaths();
+    accept();
+}
+
+void Tfpaths::ButtonCancelClick() { reject(); }
+
+void Tfpaths::FolderButtonClick(QLineEdit* edit) {
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, "Select Default Path", edit->text());
+    if (!folder.isEmpty()) edit->setText(folder.endsWith('/') ? folder : folder + '/');
 }
 
 void Tfpaths::SavePaths() {

@@ -21,8 +21,12 @@ public:
     void LoadPaths();
     // Every edit written under its folder setting.
     void SavePaths();
-    // The factory folders into the edits; nothing is written.
-    void DefaultClicked();
+    // Handlers. "Default": the factory folders into the edits, nothing written.
+    void ButtonDefaultClick();
+    void ButtonOKClick();
+    void ButtonCancelClick();
+    // The ellipsis button of a folder edit.
+    void FolderButtonClick(QLineEdit* edit);
 
     // In the order of the rows: Documents, Images, Layer Files, Profiles, Data
     // Files, Cached, Temp Files, Ripped Files, Cutfiles, Spool Files.

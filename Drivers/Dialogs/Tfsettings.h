@@ -140,6 +140,44 @@ public:
     QRadioButton* RadioUcr = nullptr;
     QRadioButton* RadioBlackGeneration = nullptr;
 
+    // Handlers, page by page. The bottom buttons:
+    void ButtonOKClick();
+    void ButtonResetClick();
+    void ButtonHelpClick();
+    // "General"
+    void ButtonManualClick();
+    void comboPresetClick(int index);
+    void ButtonStorePresetClick();
+    void ButtonRemovePresetClick();
+    void RadioDraftClick(bool checked);
+    void RadioNormalClick(bool checked);
+    void RadioHiResClick(bool checked);
+    void PaintBox1Paint();  // the first paint: the status picture shows
+    // "Output"
+    void comboPrinterlistClick(int index);
+    void ButtonQueueClick();
+    void ButtonPropertiesClick();
+    void ButtonAddPrinterClick();
+    void CheckRipToFileClick(bool checked);
+    void FilenameBrowseClick();
+    void ButtonSendFileClick();
+    void ButtonSetPathsClick();
+    // "Dither"
+    void RadioDitherClick(int tag, bool checked);
+    void spinnoiseChange(int value);
+    void ComboBox1Click();
+    void rxscreenangleChange(double value);
+    void ButtonDefaultAnglesClick();
+    void ButtonResetAnglesClick();
+    void CheckSingleChannelClick();
+    void ButtonGradientClick();
+    void ButtonSolidClick();
+    // "GCR"
+    void RadioGcrPresetClick(int preset, bool checked);
+    void RadioGcrModeClick(int mode, bool checked);
+    void ButtonDefaultGcrClick();
+    void ButtonCustomGcrClick();
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -155,17 +193,8 @@ private:
     void FillPresetList();
     void SetProblem(bool problem);
     void ShowChannelAngle();
-    void PrintModeClicked(const char* mode);
-    void StorePresetClicked();
-    void RemovePresetClicked();
-    void PresetChosen(int index);
-    void AddPrinterClicked();
+    void PrintModeClick(const char* mode);
     void QueueButton(bool properties);
-    void SendFileClicked();
-    void OkClicked();
-    void ResetClicked();
-    void GcrPresetClicked(int preset);
-    void GcrModeClicked(int mode);
 
     QButtonGroup* gcrPresets_ = nullptr;
     QButtonGroup* gcrModes_ = nullptr;

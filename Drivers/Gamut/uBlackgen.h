@@ -12,6 +12,13 @@ extern TGcrSettings CurrentGcr;
 constexpr int kGcrPresetCount = 5;
 extern const TGcrSettings GcrPresets[kGcrPresetCount];
 
+// The rows of GcrPresets.
+constexpr int kGcrPresetTotal = 0;     // "Total BG (all CMY, no K)"
+constexpr int kGcrPresetHeavy = 1;     // "Heavy BG (more CMY)"
+constexpr int kGcrPresetStandard = 2;  // "Standard Mode"
+constexpr int kGcrPresetLight = 3;     // "Light BG (small CMY)"
+constexpr int kGcrPresetNone = 4;      // "No BG ( K only)"
+
 // The unit's start-up step: CurrentGcr gets its start-up values.
 void InitGcrPresets();
 

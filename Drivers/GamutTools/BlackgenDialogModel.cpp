@@ -25,7 +25,12 @@ std::string JoinLines(std::initializer_list<const char*> lines) {
 
 int32_t GcrPresetOfItem(int32_t item) {
     // The combo lists the presets in another order than GcrPresets holds them.
-    constexpr int32_t kPresetOfItem[] = {-1, 2, 4, 3, 1, 0};
+    constexpr int32_t kPresetOfItem[] = {-1,
+                                         kGcrPresetStandard,
+                                         kGcrPresetNone,
+                                         kGcrPresetLight,
+                                         kGcrPresetHeavy,
+                                         kGcrPresetTotal};
     if (item < 0 || item >= static_cast<int32_t>(std::size(kPresetOfItem))) return -1;
     return kPresetOfItem[item];
 }

@@ -14,6 +14,7 @@
 #include "Drivers/GamutTools/BlackgenDialogModel.h"
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Platform/QtApplication.h"
+#include "Platform/WindowGuard.h"
 
 namespace zk350 {
 namespace {
@@ -171,11 +172,13 @@ Tfblackgen::Tfblackgen(QWidget* parent)
     StatusBar1->showMessage("Black Generation Module V1.0");
 
     for (QDoubleSpinBox* edit : {rxx1, rxx2, RXY1, rxy2, RXMAXINK})
-        connect(edit, &QDoubleSpinBox::valueChanged, this, [this] { ValueChanged(); });
-    connect(ComboBox1, &QComboBox::activated, this, [this](int item) { PresetChosen(item); });
-    connect(Button2, &QPushButton::clicked, this, [this] { ResetClick(); });
-    connect(Button3, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+        ConnectHandler(edit, &QDoubleSpinBox::valueChanged, this, &Tfblackgen::SpinEditChange,
+                       "SpinEditChange");
+    ConnectHandler(ComboBox1, &QComboBox::activated, this, &Tfblackgen::ComboBox1Click,
+                   "ComboBox1Click");
+    ConnectHandler(Button2, &QPushButton::clicked, this, &Tfblackgen::Button2Click, "Button2Click");
+    ConnectHandler(Button3, &QPushButton::clicked, this, &Tfblackgen::Button3Click, "Button3Click");
+    ConnectHandler(Button4, &QPushButton::clicked, this, &Tfblackgen::Button4Click, "Button4Click");
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -199,14 +202,14 @@ void Tfblackgen::ReadValues() {
     CurrentGcr.InkLimit = InkLimitFromPercent(RXMAXINK->value());
 }
 
-void Tfblackgen::ValueChanged() {
+void Tfblackgen::SpinEditChange() {
     if (loading_) return;
     ReadValues();
     ComboBox1->setCurrentIndex(-1);
     p->update();
 }
 
-void Tfblackgen::PresetChosen(int item) {
+void Tfblackgen::ComboBox1Click(int item) {
     if (item < 0) return;
     const int32_t inkLimit = CurrentGcr.InkLimit;
     const int32_t preset = GcrPresetOfItem(item);
@@ -216,14 +219,19 @@ void Tfblackgen::PresetChosen(int item) {
     p->update();
 }
 
-void Tfblackgen::ResetClick() {
+void Tfblackgen::Button2Click() {
     CurrentGcr = Saved;
     ShowValues();
     p->update();
 }
 
+void Tfblackgen::Button3Click() { accept(); }
+
+void Tfblackgen::Button4Click() { reject(); }
+
 bool ExecuteGcrDialog() {
-    EnsureQtApplication();
+    // A host whose application cannot show windows gets none: nothing changes.
+    if (!EnsureQtApplication()) return false;
     Tfblackgen dialog;
     dialog.Saved = CurrentGcr;
     dialog.ShowValues();

@@ -72,16 +72,20 @@ public:
     QFrame* Shape2;
     QStatusBar* StatusBar1;
 
+    // Handlers.
+    void SpinEditChange();  // any of the five spin edits
+    void ComboBox1Click(int item);
+    void Button2Click();  // "Reset"
+    void Button3Click();  // "Accept"
+    void Button4Click();  // "Cancel"
+
 private:
-    void ValueChanged();
-    void PresetChosen(int item);
-    void ResetClick();
 
     bool loading_ = false;
 };
 
 // Runs the dialog on CurrentGcr; true when accepted (otherwise CurrentGcr
-// is as before).
+// is as before). Without a widget application no window is made: false.
 bool ExecuteGcrDialog();
 
 }  // namespace zk350

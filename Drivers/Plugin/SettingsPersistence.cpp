@@ -79,8 +79,11 @@ void FindClosestProfile() {
     wanted.YResolution = PluginSettings.YDpi;
     const std::string best = FindBestMatchingProfile(wanted);
     if (best.empty()) return;
+    // The user set first: a damaged one stops the selection before it changes anything.
+    TGMASettings gma = PluginSettings.Gma;
+    ReadProfileGMA(best, gma);
     SelectProfile(best);
-    ReadProfileGMA(best, PluginSettings.Gma);
+    PluginSettings.Gma = gma;
 }
 
 }  // namespace zk350

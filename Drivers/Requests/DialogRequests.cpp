@@ -9,6 +9,7 @@
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Gamut/uprofile_info.h"
 #include "Drivers/Plugin/SettingsPersistence.h"
+#include "Drivers/Plugin/DialogRequestIds.h"
 #include "Drivers/Print/uprintcontroller.h"
 #include "Platform/ExportBarrier.h"
 #include "Platform/MessageBox.h"
@@ -16,12 +17,6 @@
 
 namespace zk350 {
 namespace {
-
-constexpr int32_t kRequestSettings = 1;
-constexpr int32_t kRequestBlackGeneration = 12;
-constexpr int32_t kRequestSettingsPageSize = 22;
-constexpr int32_t kRequestProfileManager = 24;
-constexpr int32_t kRequestUserGma = 25;
 
 bool EditBlackGeneration() {
     struct FreeAtEnd {
@@ -82,9 +77,13 @@ uint8_t Choose_Plugin_Data(int32_t Request) {
                 return EditBlackGeneration() ? 1 : 0;
             case kRequestProfileManager:
                 return ChooseAndSelectProfile() ? 1 : 0;
-            case kRequestUserGma:
-                ReadProfileGMA(ReadShortString(PluginSettings.ProfilePath), PluginSettings.Gma);
+            case kRequestUserGma: {
+                // Read aside: a damaged section leaves the block's set as it was.
+                TGMASettings gma = PluginSettings.Gma;
+                ReadProfileGMA(ReadShortString(PluginSettings.ProfilePath), gma);
+                PluginSettings.Gma = gma;
                 return 1;
+            }
             default:
                 // The soft-proof window (11) is not part of this module yet.
                 return 0;

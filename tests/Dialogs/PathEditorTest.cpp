@@ -13,6 +13,7 @@
 #include "Drivers/Gamut/FolderSettings.h"
 #include "Platform/MessageBox.h"
 #include "Platform/WindowGrab.h"
+#include "support/BrokenStore.h"
 #include "support/TestEnvironment.h"
 
 namespace zk350 {
@@ -88,6 +89,29 @@ TEST(PathEditor, TypedFoldersAndBadEntries) {
     // Each falls back to its factory folder.
     EXPECT_EQ(GetImageDir(), DefaultImageDir());
     ::chmod(locked.c_str(), 0700);
+}
+
+TEST(PathEditor, OkWithAStoreThatCannotBeWrittenShowsWhyAndStaysOpen) {
+    ScopedMessageResponder answers;
+    WritePathSetting("RipDir", test::MakeTempFolder("rip"));
+    const std::string rip = ReadPathSetting("RipDir");
+    answers.Then(MsgResult::Yes);
+    bool openAfterOk = false;
+    EXPECT_FALSE(Drive([&](Tfpaths& d) {
+        d.Edits[7]->setText(QString::fromStdString(test::MakeTempFolder("other")));
+        {
+            test::ScopedBrokenStore broken;
+            d.ButtonOK->click();
+            openAfterOk = d.isVisible();
+        }
+        d.ButtonCancel->click();
+    }));
+    EXPECT_TRUE(openAfterOk);
+    ASSERT_EQ(answers.Messages().size(), 2u);  // the question, then the failure
+    EXPECT_EQ(answers.Messages()[1].icon, MsgIcon::Error);
+    EXPECT_NE(answers.Messages()[1].text.find("registry.ini"), std::string::npos)
+        << answers.Messages()[1].text;
+    EXPECT_EQ(ReadPathSetting("RipDir"), rip);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // What the settings window computes without widgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "Drivers/Dialogs/SettingsPages.h"
 #include "Drivers/Print/uprintcontroller.h"
 #include "Drivers/Print/uprintUtils.h"
 #include "Platform/Registry.h"
+#include "host/JobStreamReader.h"
 
 namespace zk350 {
 namespace {
@@ -157,6 +160,48 @@ TEST(DitherPreview, SameDotsAsThePrintAtNoiseZero) {
     EXPECT_EQ(RenderDitherPreview(white, block, false).Bytes, white.Bytes);
     const TRgbPicture black(32, 32, 0);
     EXPECT_EQ(RenderDitherPreview(black, block, true).Bytes, black.Bytes);
+}
+
+// The preview's dots are those a print of the same picture carries: the
+// picture as ink-coded cyan, magenta and yellow, screened at one bit a pixel
+// as the stream model of the host tests says the printer gets them.
+TEST(DitherPreview, DotsOfThePrintOfTheSamePicture) {
+    TPluginSettings block{};
+    SetPrinterDefaults(block);
+    block.NoiseAmount = 0;
+    std::fill(std::begin(block.ScreenAngles), std::end(block.ScreenAngles), 0.0);
+    const TRgbPicture sample = DefaultDitherSample(48);
+    for (const int method : {0, 1}) {
+        block.DitherType = method;
+        const TRgbPicture preview = RenderDitherPreview(sample, block, false);
+        test::ModelJob job;
+        job.InkSet = 0;
+        job.DotStyle = 0;
+        job.DitherType = method;
+        job.SourceWidth = job.OutputWidth = sample.Width;
+        job.SourceHeight = job.OutputHeight = sample.Height;
+        job.Image = [&](int x, int y) {
+            const uint8_t* px = sample.Row(y) + 3 * x;
+            return test::InkPixel{static_cast<uint8_t>(255 - px[2]),
+                                  static_cast<uint8_t>(255 - px[1]),
+                                  static_cast<uint8_t>(255 - px[0]), 0};
+        };
+        const test::DotImage print = test::ExpectedDots(job);
+        int dots = 0;
+        for (int y = 0; y < sample.Height; ++y)
+            for (int x = 0; x < sample.Width; ++x) {
+                const uint8_t* shown = preview.Row(y) + 3 * x;
+                // Red shows the cyan plane (1), green magenta (2), blue yellow (3).
+                for (const auto [plane, byte] : {std::pair{1, 2}, std::pair{2, 1}, std::pair{3, 0}}) {
+                    const bool dot = print[static_cast<size_t>(y)][static_cast<size_t>(plane)]
+                                          [static_cast<size_t>(x)] != 0;
+                    dots += dot;
+                    ASSERT_EQ(shown[byte] == 0, dot)
+                        << "method " << method << " plane " << plane << " at " << x << "," << y;
+                }
+            }
+        EXPECT_GT(dots, 1000) << method;
+    }
 }
 
 TEST(DitherPreview, ChannelsAnglesAndMethods) {

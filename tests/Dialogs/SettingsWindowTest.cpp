@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QAbstractButton>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -39,6 +41,7 @@
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
 #include "Platform/WindowGrab.h"
+#include "support/BrokenStore.h"
 #include "support/TestEnvironment.h"
 
 namespace zk350 {
@@ -252,23 +255,92 @@ TEST_F(SettingsWindowTest, PrintModeClickSelectsTheClosestProfile) {
     EXPECT_EQ(PluginSettings.Passes, 1);
 }
 
+// A profile of the folder whose user set is damaged: the click shows the
+// failure and takes neither the mode nor the profile.
+TEST_F(SettingsWindowTest, PrintModeClickWhoseProfileCannotBeTakenLeavesTheBlock) {
+    const std::string folder = test::MakeTempFolder("damaged-profiles");
+    test::WriteFileText(folder + "hires.icc",
+                        "[Search Info]\nProfile_Catagory=CLR\nPRN_Catagory=ZK350\n"
+                        "Output_Catagory=HIRES\nINK_Set=CMYK_OrGr\n[PrintedSettings]\n"
+                        "XResolution=720\nInkset=1\nUCR_X1=0.15\nUCR_Y1=0.7\nUCR_X2=0.4\n"
+                        "UCR_Y2=1\nUCR_MaxInk=900\n[GAM_0]\nDESC=Half\n"
+                        "GMA=0.1,0.2,nan,0.4,0.5,0.6,0\n");
+    WritePathSetting("ProfileDir", folder);
+    TPluginSettings before{};
+    TGcrSettings working{};
+    bool open = false;
+    Run(1, [&](Tfsettings& w) {
+        before = PluginSettings;
+        working = CurrentGcr;
+        w.RadioHiRes->click();
+        open = w.isVisible();
+        EXPECT_FALSE(w.RadioHiRes->isChecked());
+    });
+    EXPECT_TRUE(open);
+    ASSERT_FALSE(answers.Messages().empty());
+    EXPECT_EQ(answers.Messages().back().caption, "RadioHiResClick");
+    EXPECT_EQ(answers.Messages().back().icon, MsgIcon::Error);
+    EXPECT_EQ(std::memcmp(&before, &PluginSettings, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&working, &CurrentGcr, sizeof working), 0);
+}
+
+// Names the user did not edit keep their bytes, even when they are not UTF-8;
+// an edited name is written as the user typed it.
+TEST_F(SettingsWindowTest, OkKeepsTheBytesOfNamesNotEdited) {
+    const std::string profile = std::string(ZK350_BINARY_DIR) + "/Profiles/Caf\xE9.icc";
+    const std::string output = "/tmp/Caf\xE9 out.prn";
+    WriteShortString(PluginSettings.ProfilePath, profile);
+    WriteShortString(PluginSettings.OutputFile, output);
+    answers.Then(MsgResult::Yes);  // the profile is missing: OK asks
+    EXPECT_TRUE(Run(1, [](Tfsettings& w) { w.ButtonOK->click(); }));
+    EXPECT_EQ(ReadShortString(PluginSettings.ProfilePath), profile);
+    EXPECT_EQ(ReadShortString(PluginSettings.OutputFile), output);
+    answers.Then(MsgResult::Yes);
+    EXPECT_TRUE(Run(1, [](Tfsettings& w) {
+        w.FilenameEdit1->setText(w.FilenameEdit1->text().replace("out", "new"));
+        w.ButtonOK->click();
+    }));
+    EXPECT_EQ(ReadShortString(PluginSettings.ProfilePath), profile);
+    EXPECT_EQ(ReadShortString(PluginSettings.OutputFile), "/tmp/Caf\xEF\xBF\xBD new.prn");
+}
+
+// Moving through the standard sizes with the keys takes each size as a click does.
+TEST_F(SettingsWindowTest, StandardSizesTakenWithTheKeys) {
+    EXPECT_TRUE(Run(22, [](Tfsettings& w) {
+        Tfcustomform& f = *w.fcustomform;
+        f.ListBox1->setFocus();
+        f.ListBox1->setCurrentRow(4);  // ANSI E
+        EXPECT_NEAR(f.mmNumEdit1->Value(), 34 * 25.4, 1e-3);
+        QTest::keyClick(f.ListBox1, Qt::Key_Right);  // ISO A4
+        EXPECT_EQ(f.ListBox1->currentRow(), 5);
+        EXPECT_NEAR(f.mmNumEdit1->Value(), 210, 1e-3);
+        EXPECT_NEAR(f.mmNumEdit2->Value(), 297, 1e-3);
+        QTest::keyClick(f.ListBox1, Qt::Key_Down);  // a row of six further: ANSI A-row item 11
+        EXPECT_EQ(f.ListBox1->currentRow(), 11);
+        EXPECT_NEAR(f.mmNumEdit1->Value(), 12 * 25.4, 1e-3);  // Arch B
+        w.ButtonOK->click();
+    }));
+    EXPECT_NEAR(PluginSettings.PageWidthMm, 12 * 25.4, 1e-3);
+    EXPECT_NEAR(PluginSettings.PageHeightMm, 18 * 25.4, 1e-3);
+}
+
 TEST_F(SettingsWindowTest, StandardSizesInADecimalCommaLocale) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Run(22, [](Tfsettings& w) {
         Tfcustomform& f = *w.fcustomform;
-        f.StandardSizeClicked(0);  // ANSI A
+        f.ListBox1Click(0);  // ANSI A
         EXPECT_NEAR(f.mmNumEdit1->Value(), 215.9, 1e-4);
         EXPECT_NEAR(f.mmNumEdit2->Value(), 279.4, 1e-4);
         f.RadioLandscape->click();
-        f.StandardSizeClicked(5);  // ISO A4
+        f.ListBox1Click(5);  // ISO A4
         EXPECT_NEAR(f.mmNumEdit1->Value(), 297, 1e-6);
         EXPECT_NEAR(f.mmNumEdit2->Value(), 210, 1e-6);
         f.comborollwidth->setCurrentIndex(5);  // "60 Inch"
         EXPECT_NEAR(f.mmNumEdit1->Value(), 1502, 1e-6);
         EXPECT_EQ(f.mmNumEdit2->Value(), 0);
         EXPECT_TRUE(f.RadioRoll->isChecked());
-        f.StandardSizeClicked(41);  // "Custom" changes nothing
+        f.ListBox1Click(41);  // "Custom" changes nothing
         EXPECT_NEAR(f.mmNumEdit1->Value(), 1502, 1e-6);
         w.ButtonOK->click();
     });
@@ -430,6 +502,59 @@ TEST_F(SettingsWindowTest, NamedPresets) {
     EXPECT_EQ(PresetNames(), std::vector<std::string>{"Broken"});
 }
 
+// A store that can be neither read nor written: each command that needs it
+// shows why it failed, and the window stays open with the block as it was.
+TEST_F(SettingsWindowTest, CommandsOnABrokenStoreShowTheFailureAndKeepTheWindow) {
+    StorePreset("Kept", PluginSettings);
+    struct Case {
+        const char* what;
+        const char* handler;
+        std::function<void(Tfsettings&)> act;
+    } cases[] = {
+        {"OK", "ButtonOKClick", [](Tfsettings& w) { w.ButtonOK->click(); }},
+        {"store preset", "ButtonStorePresetClick",
+         [this](Tfsettings& w) {
+             answers.ThenType("New one");
+             w.ButtonStorePreset->Click();
+         }},
+        {"choose preset", "comboPresetClick",
+         [](Tfsettings& w) {
+             w.comboPreset->setCurrentIndex(0);
+             emit w.comboPreset->activated(0);
+         }},
+        {"remove preset", "ButtonRemovePresetClick",
+         [this](Tfsettings& w) {
+             w.comboPreset->setCurrentIndex(w.comboPreset->findText("Kept"));
+             answers.Then(MsgResult::Yes);
+             w.ButtonRemovePreset->Click();
+         }},
+    };
+    for (const Case& c : cases) {
+        TPluginSettings before{};
+        const size_t shownBefore = answers.Messages().size();
+        bool open = false;
+        EXPECT_FALSE(Run(1, [&](Tfsettings& w) {
+            before = PluginSettings;  // as the filled window has it
+            {
+                test::ScopedBrokenStore broken;
+                c.act(w);
+                open = w.isVisible();
+            }
+            EXPECT_EQ(w.comboPreset->findText("Kept") >= 0, true) << c.what;
+            w.ButtonCancel->click();
+        }));
+        EXPECT_TRUE(open) << c.what;
+        ASSERT_GT(answers.Messages().size(), shownBefore) << c.what;
+        const MessageRequest& shown = answers.Messages().back();
+        EXPECT_EQ(shown.caption, c.handler) << c.what;
+        EXPECT_EQ(shown.icon, MsgIcon::Error) << c.what;
+        EXPECT_NE(shown.text.find("registry.ini"), std::string::npos) << c.what << ": " << shown.text;
+        EXPECT_EQ(std::memcmp(&before, &PluginSettings, sizeof before), 0) << c.what;
+        EXPECT_FALSE(Stored()) << c.what;
+    }
+    EXPECT_EQ(PresetNames(), std::vector<std::string>{"Kept"});
+}
+
 TEST_F(SettingsWindowTest, PrinterListFromTheSpooler) {
     PluginSettings.QueueIndex = 7;  // past the list: nothing selected, stored as -1
     Run(1, [](Tfsettings& w) {
@@ -548,6 +673,65 @@ TEST_F(SettingsWindowTest, CallbackEventThreeOpensTheWindow) {
     });
     GmaWindowCallback(3, nullptr, 0, 0);
     EXPECT_TRUE(opened);
+}
+
+// The window as a user meets it: it fits a 1024 x 768 screen, no page leaves
+// a wide empty band, and no caption is cut.
+TEST_F(SettingsWindowTest, EveryPageFitsItsWindowWithoutCutsOrEmptyBands) {
+    Run(1, [](Tfsettings& w) {
+        QApplication::processEvents();
+        EXPECT_LE(w.width(), 1024 - 16);
+        EXPECT_LE(w.height(), 768 - 64);  // the title bar and a panel still fit
+        const int band = 4 * w.fontMetrics().height();  // less than four lines of text
+        for (int i = 0; i < w.PageControl1->count(); ++i) {
+            w.PageControl1->setCurrentIndex(i);
+            QApplication::processEvents();
+            QWidget* page = w.PageControl1->widget(i);
+            const std::string name = w.PageControl1->tabText(i).toStdString();
+            // The page's height, covered by its controls, with the gaps between them.
+            std::vector<std::pair<int, int>> spans;
+            for (QWidget* c : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (c->isVisibleTo(page)) spans.push_back({c->geometry().top(), c->geometry().bottom()});
+            std::sort(spans.begin(), spans.end());
+            int covered = 0, widest = 0;
+            for (const auto& [top, bottom] : spans) {
+                widest = std::max(widest, top - covered);
+                covered = std::max(covered, bottom);
+            }
+            widest = std::max(widest, page->height() - covered);
+            EXPECT_LE(widest, band) << name << ": an empty band of " << widest << " px";
+            for (QWidget* c : page->findChildren<QWidget*>()) {
+                if (!c->isVisibleTo(page)) continue;
+                const auto* label = qobject_cast<QLabel*>(c);
+                const auto* button = qobject_cast<QAbstractButton*>(c);
+                if (!label && !button) continue;
+                const QString text = label ? label->text() : button->text();
+                if (text.isEmpty()) continue;
+                if (label && label->wordWrap()) {
+                    EXPECT_LE(label->heightForWidth(label->width()), label->height())
+                        << name << ": \"" << text.toStdString() << "\" is cut";
+                } else if (qobject_cast<const QPushButton*>(c)) {
+                    // A push button's hint holds a style's minimum width; its text must fit.
+                    EXPECT_LE(c->fontMetrics().horizontalAdvance(text) + 4, c->width())
+                        << name << ": \"" << text.toStdString() << "\" is cut";
+                } else {
+                    EXPECT_LE(c->sizeHint().width(), c->width())
+                        << name << ": \"" << text.toStdString() << "\" is cut";
+                    EXPECT_LE(c->sizeHint().height(), c->height() + 2)
+                        << name << ": \"" << text.toStdString() << "\" is cut";
+                }
+            }
+        }
+        // The unit buttons set both length boxes: they stand in no box's row.
+        Tfcustomform& f = *w.fcustomform;
+        for (QWidget* unit : {static_cast<QWidget*>(f.dmm), static_cast<QWidget*>(f.dinch)})
+            for (QWidget* box : {static_cast<QWidget*>(f.mmNumEdit1), static_cast<QWidget*>(f.mmNumEdit2)}) {
+                const QRect u(unit->mapTo(f.TabSheet1, QPoint(0, 0)), unit->size());
+                const QRect b(box->mapTo(f.TabSheet1, QPoint(0, 0)), box->size());
+                EXPECT_TRUE(u.bottom() < b.top() || u.top() > b.bottom())
+                    << unit->objectName().toStdString() << " beside " << box->objectName().toStdString();
+            }
+    });
 }
 
 // Pictures of every page for a reviewer, when ZK350_GRAB_FOLDER names a folder.

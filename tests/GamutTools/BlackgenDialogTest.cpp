@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 
+#include "Drivers/Gamut/InkPipeline.h"
 #include "Drivers/GamutTools/BlackgenDialogModel.h"
 #include "Drivers/GamutTools/Tfblackgen.h"
 #include "Drivers/Gamut/uBlackgen.h"
@@ -72,6 +73,38 @@ TEST(BlackgenDialogModel, GraphOfTheRecord) {
     EXPECT_EQ(g.Curve[1 + 102].y, 255);
     EXPECT_EQ(g.Curve[1 + 200].y, 0);
     for (int n = 0; n < 4; ++n) EXPECT_EQ(g.Inks[n].size(), 256u);
+}
+
+// With identity tables black generation rebuilds a black amount k as k of
+// cyan, magenta and yellow and leaves no black ink: each preset's curve shows
+// in where the colour inks rise and the black ink falls.
+TEST(BlackgenDialogModel, InkCurvesOfThePresetsThatGenerateBlack) {
+    SetIdentityInkTables();
+    struct Point {
+        int j, colourY, blackY;
+    };
+    const struct Case {
+        const char* what;
+        int preset;
+        std::vector<Point> points;
+    } cases[] = {
+        // Total: every black is rebuilt: colour as dark as the grey, no black ink.
+        {"Total", kGcrPresetTotal, {{0, 0, 255}, {100, 100, 255}, {254, 254, 255}}},
+        // Standard: darks below 0.4 stay black ink, lights from 0.7 on are all colour.
+        {"Standard", kGcrPresetStandard, {{0, 255, 0}, {51, 255, 51}, {102, 255, 102},
+                                          {179, 179, 255}, {204, 204, 255}, {255, 255, 255}}},
+        // Light: from 0.8 on 0.6 of the black is rebuilt (the curve's effect).
+        {"Light", kGcrPresetLight, {{51, 255, 51}, {204, 255 - 31, 204 + 31}}},
+    };
+    for (const Case& c : cases) {
+        const GcrDialogGraph g = MakeGcrDialogGraph(GcrPresets[c.preset]);
+        for (const Point& p : c.points) {
+            for (int n = 0; n < 3; ++n)
+                EXPECT_EQ(g.Inks[n][p.j], (GraphPoint{p.j, p.colourY})) << c.what << " ink " << n << " at " << p.j;
+            EXPECT_EQ(g.Inks[3][p.j], (GraphPoint{p.j, p.blackY})) << c.what << " black at " << p.j;
+        }
+    }
+    FreeInkTables();
 }
 
 // Runs the dialog with `drive` called once it is shown; the watchdog rejects

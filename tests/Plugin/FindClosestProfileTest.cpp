@@ -114,6 +114,20 @@ TEST_F(FindClosestProfileTest, NoProfileOfThisPrinterChangesNothing) {
     EXPECT_EQ(0, std::memcmp(&before, &PluginSettings, sizeof before));
 }
 
+TEST_F(FindClosestProfileTest, AMatchWithADamagedUserSetChangesNothing) {
+    Profile match;
+    match.dpi = 360;
+    Add("match.icc", match);
+    test::WriteFileText(folder + "match.icc", test::ReadFileText(folder + "match.icc") +
+                                                  "[GAM_0]\nDESC=Half\nGMA=0.1,0.2,nan,0.4,0.5,0.6,0\n");
+    WriteShortString(PluginSettings.ProfilePath, "kept.icc");
+    const TPluginSettings before = PluginSettings;
+    const TGcrSettings gcr = CurrentGcr;
+    EXPECT_ANY_THROW(FindClosestProfile());
+    EXPECT_EQ(0, std::memcmp(&before, &PluginSettings, sizeof before));
+    EXPECT_EQ(0, std::memcmp(&gcr, &CurrentGcr, sizeof gcr));
+}
+
 TEST_F(FindClosestProfileTest, AnInkSetOutsideTheTableIsNoFault) {
     Add("p.icc", Profile{});
     PluginSettings.InkSet = 4000;

@@ -269,6 +269,20 @@ TEST_F(DialogRequests, ANewProfileImportedCompiledChosenAndPrinted) {
     EXPECT_GT(dark, width / 2 * height / 2);
 }
 
+TEST_F(DialogRequests, ADamagedUserGmaSetLeavesTheBlocksSet) {
+    ScopedMessageResponder boxes;
+    const std::string folder = test::MakeTempFolder("req25-damaged");
+    test::WriteFileText(folder + "p.icc", "[GAM_0]\nDESC=Half\nM#=1\nGMA=0.1,0.2,nan,0.4,0.5,0.6,0\n");
+    WriteShortString(PluginSettings.ProfilePath, folder + "p.icc");
+    WriteShortString(PluginSettings.Gma.Desc, "the block's own");
+    PluginSettings.Gma.Global[2] = 0.77;
+    const TGMASettings before = PluginSettings.Gma;
+    EXPECT_EQ(Choose_Plugin_Data(25), 0);
+    EXPECT_EQ(0, std::memcmp(&before, &PluginSettings.Gma, sizeof before));
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_NE(boxes.Messages()[0].text.find("nan"), std::string::npos) << boxes.Messages()[0].text;
+}
+
 class PrintCallback : public DialogRequests {
 protected:
     void SetUp() override {

@@ -109,8 +109,9 @@ TEST_F(CoreApplicationHost, SpoolsWithoutTheSpoolWindow) {
     EXPECT_EQ(module.Plugin_SpoolPrintJob(missing.c_str()), 0);
 }
 
-// The settings window and the profile manager cannot be made: the requests
-// that open them report false and leave the block as it was.
+// The settings window, the profile manager and the black-generation dialog
+// cannot be made: the requests that open them report false and leave the
+// block as it was.
 TEST_F(CoreApplicationHost, SettingsRequestsWithoutTheWindow) {
     if (!InChild()) {
         RunAsCoreHost();
@@ -121,6 +122,7 @@ TEST_F(CoreApplicationHost, SettingsRequestsWithoutTheWindow) {
     EXPECT_EQ(module.Choose_Plugin_Data(1), 0);
     EXPECT_EQ(module.Choose_Plugin_Data(22), 0);
     EXPECT_EQ(module.Choose_Plugin_Data(24), 0);
+    EXPECT_EQ(module.Choose_Plugin_Data(12), 0);
     module.Get_Plugin_Data(&after);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
