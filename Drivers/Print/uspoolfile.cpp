@@ -25,6 +25,7 @@
 #include "Platform/MessageBox.h"
 #include "Platform/QtApplication.h"
 #include "Platform/Spooler.h"
+#include "Platform/ToolWindow.h"
 
 namespace zk350 {
 namespace {
@@ -183,7 +184,7 @@ bool SpoolFileToPrinter(const std::string& fileName, int32_t queueIndex) {
 Tfspoolfile::Tfspoolfile(QWidget* parent) : QDialog(parent) {
     setObjectName("fspoolfile");
     setWindowTitle("Spooling Print File");
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    setWindowFlags(ToolWindowType() | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
 
     Label3 = PlainLabel({}, "Label3", this);
