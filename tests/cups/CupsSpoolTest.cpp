@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -336,6 +337,9 @@ TEST_F(PrivateCups, SampleHostSpoolsAPrintFile) {
     std::vector<uint8_t> bytes(100000);
     std::mt19937 rng(9);
     for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+    // The sample host sends only print files of this printer: its job header first.
+    const std::string header = "\x07Quarnel_PM*ID21;";
+    std::copy(header.begin(), header.end(), bytes.begin());
     const std::string file = folder + "spooled.prn";
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
