@@ -289,6 +289,7 @@ TEST(HelpIniOfTheBuild, EverySettingsWindowTopicIsThere) {
                 if (!p->isVisible()) continue;
                 shown.push_back(p->windowTitle().toStdString());
                 EXPECT_FALSE(p->memo1->toPlainText().trimmed().isEmpty()) << shown.back();
+                GrabWindowOnRequest(p, QString("help-topic-%1").arg(shown.size()));
                 p->close();
             }
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
