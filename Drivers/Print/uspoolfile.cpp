@@ -244,6 +244,9 @@ Tfspoolfile::Tfspoolfile(QWidget* parent) : QDialog(parent) {
     layout->addWidget(ProgressBar1);
     layout->addLayout(buttons);
     setMinimumWidth(360);
+    // Where no one sees the window its size need not follow the texts, and
+    // such a platform takes no size hints (Qt warns at every change).
+    if (IsHeadless()) layout->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 bool Tfspoolfile::AnimationRunning() const { return gifani->maximum() == 0; }

@@ -348,7 +348,10 @@ TEST_F(PrivateCups, SampleHostSpoolsAPrintFile) {
     host.start(ZK350_BINARY_DIR "/sample_host",
                {"--spool", QString::fromStdString(file), "--queue", QString::fromStdString(queue)});
     ASSERT_TRUE(host.waitForFinished(60000));
-    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    const std::string err = host.readAllStandardError().toStdString();
+    EXPECT_EQ(host.exitCode(), 0) << err;
+    // The spool window, shown headless, gives Qt no cause for a warning.
+    EXPECT_EQ(err.find("This plugin does not support"), std::string::npos) << err;
     EXPECT_NE(host.readAllStandardOutput().indexOf("Sent " + QByteArray::fromStdString(file)), -1);
     const JobState job = NewestJob(queue);
     ASSERT_EQ(WaitForJob(queue, job.id), IPP_JSTATE_COMPLETED);
