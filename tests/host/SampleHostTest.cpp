@@ -129,7 +129,8 @@ TEST(SampleHost, HelpListsEveryOptionWithItsValues) {
           "--dot-style N", "--resolution XDPI YDPI", "--screen-file DMX", "--size WIDTH HEIGHT",
           "--no-print", "--image FILE", "--ramps", "--profile NAME", "5 CMYK_OrGrRB (cyan, magenta, yellow, black, orange, green, red, blue)",
           "0 Error Diffusion (Floyd Steinburg)", "5 Multi-Custom Screen (user defined)", "5 V3",
-          "130 interrupted", "--intent N", "3 Photo", "the job prints too unless\n"})
+          "130 interrupted", "--intent N", "3 Photo", "the job prints too unless\n",
+          "without the printer's job header is refused"})
         EXPECT_TRUE(Has(r.out, part)) << part;
 }
 

@@ -188,7 +188,7 @@ const std::vector<OptionRow>& OptionTable() {
              o.Queue = v[0];
              return std::string();
          }},
-        {"--spool", "FILE", "send the finished print file FILE unchanged to a queue (the default printer, or --queue)", 1,
+        {"--spool", "FILE", "send the finished print file FILE unchanged to a queue (the default printer, or --queue);\na file without the printer's job header is refused", 1,
          [](HostOptions& o, char** v) {
              o.SpoolFile = v[0];
              return std::string();
@@ -259,7 +259,8 @@ void Usage(std::FILE* to) {
     std::fprintf(to,
                  "usage: sample_host [MODULE] [OPTION...]\n"
                  "Loads MODULE (default %s), shows the printer and the settings the job\n"
-                 "will use, and prints the built-in RGB test image through the sample profile.\n"
+                 "will use, and prints the built-in RGB test image through the sample profile,\n"
+                 "with the ink set and resolution the profile is made for.\n"
                  "Options:\n",
                  ZK350_MODULE_PATH);
     for (const OptionRow& row : OptionTable()) {
