@@ -5,6 +5,10 @@
 #include <QGuiApplication>
 
 #include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "Platform/Paths.h"
 
 namespace zk350 {
 
@@ -19,6 +23,18 @@ bool EnsureQtApplication() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!platform || !*platform) && (!display || !*display) && (!wayland || !*wayland))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Qt wants a private runtime folder and warns without one (a host started
+    // outside a login session): the user's private temporary folder has one.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) {
+        try {
+            std::string folder = EnsurePrivateFolder(TempFolder() + "runtime");
+            if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+            setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        } catch (const std::exception&) {
+            // Qt falls back to a folder of its own.
+        }
+    }
     // Qt keeps references to argc and argv for the life of the application.
     static int argc = 1;
     static char name[] = "Quarnel_ZK350";

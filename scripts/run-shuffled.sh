@@ -3,7 +3,8 @@
 # with its cases in random order, in the environment ctest gives them (headless,
 # the private CUPS server, the leak suppressions), so a case that leaves a
 # module-wide record or a file behind for the next one shows. Extra arguments
-# go to every program (for example --gtest_random_seed=N to repeat an order).
+# go to every program. Every program shuffles with one seed, printed first and
+# with a failure: pass --gtest_random_seed=N to repeat that order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -14,6 +15,15 @@ if [ -x scripts/test-cupsd.sh ]; then
     eval "$(BUILD_DIR="$BUILD_DIR" scripts/test-cupsd.sh start)"
     trap 'scripts/test-cupsd.sh stop' EXIT
 fi
+seed=""
+for argument in "$@"; do
+    case $argument in --gtest_random_seed=*) seed=${argument#--gtest_random_seed=} ;; esac
+done
+if [ -z "$seed" ]; then
+    seed=$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))
+    set -- "--gtest_random_seed=$seed" "$@"
+fi
+echo "Shuffled with --gtest_random_seed=$seed"
 failed=()
 for program in "$BUILD_DIR"/tests/test_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
@@ -23,6 +33,6 @@ for program in "$BUILD_DIR"/tests/test_*; do
     fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
-    echo "Failed as one shuffled process: ${failed[*]}" >&2
+    echo "Failed as one shuffled process (--gtest_random_seed=$seed): ${failed[*]}" >&2
     exit 1
 fi

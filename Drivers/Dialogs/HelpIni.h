@@ -20,9 +20,11 @@ void SetHelpFileName(std::string path);
 std::string ModuleHelpFileName();
 
 // The lines of the text block that follows the line equal to `header`
-// (compared without case). A line "{" opens the block, a line "}" ends it; a
-// section header ends the reading too, so a topic without a block never shows
-// the next topic's. A CR at a line end is not part of the line. At most
+// (compared without case). A line "{" opens the block and only a line "}"
+// ends it (a text line may begin with '['); a section header before the "{"
+// ends the reading, so a topic without a block never shows the next topic's.
+// A CR at a line end and a byte-order mark before the first line are not
+// part of a line. At most
 // kMaxHelpLines lines of at most kMaxHelpLineLength bytes, kMaxHelpTextBytes
 // in all, are read. Throws when the file cannot be opened or read.
 inline constexpr size_t kMaxHelpLines = 10000;
@@ -35,7 +37,8 @@ struct HelpTopic {
     std::string key;
     std::string pdf;
 };
-// Title, Key and PDF of the topic's section.
+// Title, Key and PDF of the topic's section (all empty when the help ini
+// cannot be read).
 HelpTopic ReadHelpTopic(const std::string& topic);
 
 }  // namespace zk350

@@ -21,6 +21,8 @@
 #include "Platform/Process.h"
 #include "Platform/QtApplication.h"
 #include "Platform/Shell.h"
+#include "Platform/ToolWindow.h"
+#include "Platform/WindowGuard.h"
 
 namespace zk350 {
 namespace {
@@ -89,7 +91,7 @@ TSpeedButton1* FlatButton(QWidget* parent, const char* name, const QPixmap& glyp
 
 }  // namespace
 
-TfhelpPopup::TfhelpPopup() : QWidget(nullptr, Qt::Tool) {
+TfhelpPopup::TfhelpPopup(QWidget* owner) : QWidget(owner, ToolWindowType()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("fhelpPopup");
     resize(315, 308);
@@ -120,7 +122,8 @@ TfhelpPopup::TfhelpPopup() : QWidget(nullptr, Qt::Tool) {
     SpeedButton3->setEnabled(false);
     dPDFhelp = FlatButton(this, "dPDFhelp", BookGlyph());
     dPDFhelp->setToolTip("More Information");
-    connect(dPDFhelp, &TSpeedButton1::clicked, this, &TfhelpPopup::dPDFhelpClick);
+    ConnectHandler(dPDFhelp, &TSpeedButton1::clicked, this, &TfhelpPopup::dPDFhelpClick,
+                   "dPDFhelpClick");
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(4, 2, 4, 4);
@@ -156,8 +159,16 @@ bool OpenHelpDocument(const std::string& pdf) {
     const std::vector<std::string> words = SplitArguments(pdf);
     if (words.empty()) return false;
     const std::string& document = words.front();
-    const std::string path = document.front() == '/' ? document : ResolveNoCase(HostFolder(), document);
-    return OpenDocument(path);
+    // Only a document of the host folder: the help ini is outside text.
+    if (document.empty() || document.front() == '/' || document.front() == '\\') return false;
+    size_t start = 0;
+    while (start <= document.size()) {
+        const size_t end = document.find_first_of("/\\", start);
+        const size_t stop = end == std::string::npos ? document.size() : end;
+        if (document.compare(start, stop - start, "..") == 0 && stop - start == 2) return false;
+        start = stop + 1;
+    }
+    return OpenDocument(ResolveNoCase(HostFolder(), document));
 }
 
 QPoint HelpPopupPosition(QPoint controlTopLeft, int controlWidth, int popupWidth) {
@@ -178,7 +189,9 @@ TfhelpPopup* ShowHelpPopup(QWidget* control, const std::string& topic) {
         return nullptr;
     }
     EnsureQtApplication();
-    auto* popup = new TfhelpPopup;
+    // Owned by the pressed button's window, so a modal window that holds the
+    // button does not block its popup.
+    auto* popup = new TfhelpPopup(control ? control->window() : nullptr);
     popup->setWindowTitle(DecodeFileText(t.title) + "  [" + DecodeFileText(topic) + "]");
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) {

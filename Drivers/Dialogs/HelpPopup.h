@@ -19,7 +19,7 @@ class TSpeedButton1;
 class TfhelpPopup : public QWidget {
     Q_OBJECT
 public:
-    TfhelpPopup();
+    explicit TfhelpPopup(QWidget* owner = nullptr);
 
     QTextEdit* memo1 = nullptr;
     QLabel* label_Shortcut = nullptr;
@@ -40,12 +40,13 @@ protected:
 QPixmap InfoGlyph();
 
 // Opens the manual a PDF value names with the desktop's document program. The
-// first word is the document (a bare name lies in the host folder); any
-// further words (a page) have no meaning for that program and are dropped.
+// first word is the document, a path inside the host folder (an absolute path
+// or a ".." is refused: false); any further words (a page) have no meaning
+// for that program and are dropped.
 bool OpenHelpDocument(const std::string& pdf);
 
 // Shows the topic's popup beside the control, right edges and tops lined up,
-// and returns it (it lives until it loses activation); nullptr when the
+// owned by the control's window, and returns it (it lives until it loses activation); nullptr when the
 // topic is not in the help ini (a message says so) or its text cannot be read
 // (a message shows the file error).
 TfhelpPopup* ShowHelpPopup(QWidget* control, const std::string& topic);

@@ -27,6 +27,7 @@
 #include "Platform/QtApplication.h"
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
+#include "Platform/ToolWindow.h"
 
 namespace zk350 {
 
@@ -202,7 +203,7 @@ void TPaintBox::paintEvent(QPaintEvent*) {
 
 // ------------------------------------------------------------------ the form
 
-Tprintstatusform::Tprintstatusform() : QWidget(nullptr, Qt::Tool) {
+Tprintstatusform::Tprintstatusform() : QWidget(nullptr, ToolWindowType()) {
     setObjectName("printstatusform");
     setWindowTitle("Printer Status...");
 

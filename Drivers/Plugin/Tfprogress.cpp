@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "Platform/ToolWindow.h"
+
 namespace zk350 {
 
 namespace {
@@ -27,7 +29,8 @@ void TCubePaintBox::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, Picture);
 }
 
-Tfprogress::Tfprogress(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+Tfprogress::Tfprogress(QWidget* parent)
+    : QWidget(parent, ToolWindowType() | Qt::WindowStaysOnTopHint) {
     setObjectName("fprogress");
     setWindowTitle("Progress");
     setFixedSize(kClientWidth, kClientHeight);

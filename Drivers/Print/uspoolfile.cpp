@@ -25,6 +25,7 @@
 #include "Platform/MessageBox.h"
 #include "Platform/QtApplication.h"
 #include "Platform/Spooler.h"
+#include "Platform/ToolWindow.h"
 
 namespace zk350 {
 namespace {
@@ -183,7 +184,7 @@ bool SpoolFileToPrinter(const std::string& fileName, int32_t queueIndex) {
 Tfspoolfile::Tfspoolfile(QWidget* parent) : QDialog(parent) {
     setObjectName("fspoolfile");
     setWindowTitle("Spooling Print File");
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    setWindowFlags(ToolWindowType() | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
 
     Label3 = PlainLabel({}, "Label3", this);
@@ -243,6 +244,9 @@ Tfspoolfile::Tfspoolfile(QWidget* parent) : QDialog(parent) {
     layout->addWidget(ProgressBar1);
     layout->addLayout(buttons);
     setMinimumWidth(360);
+    // Where no one sees the window its size need not follow the texts, and
+    // such a platform takes no size hints (Qt warns at every change).
+    if (IsHeadless()) layout->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 bool Tfspoolfile::AnimationRunning() const { return gifani->maximum() == 0; }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -14,6 +18,8 @@
 #include "Drivers/Dialogs/HelpIni.h"
 #include "Drivers/Dialogs/HelpPopup.h"
 #include "Drivers/Dialogs/SpeedButton1.h"
+#include "Drivers/Dialogs/Tfsettings.h"
+#include "Drivers/Requests/DialogRequests.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Shell.h"
 #include "Platform/WindowGrab.h"
@@ -33,6 +39,7 @@ const char kHelpIni[] =
     "skipped before the block\r\n"
     "{\r\n"
     "First line\r\n"
+    "[not a section]\r\n"
     " }\r\n"
     "} \r\n"
     "Caf\xe9 cr\xe8me \x80 5\r\n"
@@ -97,7 +104,8 @@ protected:
 TEST_F(HelpTest, ReadHelpTextFindsTheBlockOfItsSection) {
     using Lines = std::vector<std::string>;
     const std::pair<const char*, Lines> cases[] = {
-        {"[PRINTER INFO]", {"First line", " }", "} ", "Caf\xe9 cr\xe8me \x80 5", "<b>not bold</b>"}},
+        {"[PRINTER INFO]",
+         {"First line", "[not a section]", " }", "} ", "Caf\xe9 cr\xe8me \x80 5", "<b>not bold</b>"}},
         {"[Dither]", {"Dither text"}},
         {"[NoBlock]", {}},  // the next section's block is not this topic's
         {"[Last]", {"tail one", "tail two"}},
@@ -148,7 +156,7 @@ TEST_F(HelpTest, PopupShowsTheTopicAsPlainText) {
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->windowTitle(), "Printer  [Printer Info]");
     EXPECT_EQ(popup->memo1->toPlainText(),
-              QString::fromUtf8("First line\n }\n} \nCafé crème € 5\n<b>not bold</b>"));
+              QString::fromUtf8("First line\n[not a section]\n }\n} \nCafé crème € 5\n<b>not bold</b>"));
     EXPECT_EQ(popup->memo1->textCursor().position(), 0);
     EXPECT_FALSE(popup->memo1->textCursor().hasSelection());
     EXPECT_EQ(popup->label_Shortcut->text(), "Alt+P");
@@ -201,34 +209,120 @@ TEST_F(HelpTest, MissingTopicsAndFilesGiveTheMessage) {
 }
 
 TEST_F(HelpTest, EscOrLosingActivationFreesThePopup) {
+    // The popup belongs to the button's window, whose activation a tool
+    // window shares: wait for the popup itself.
+    const auto active = [](QWidget* w) {
+        return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; });
+    };
     popup = ShowHelpPopup(button, "Dither");
     ASSERT_TRUE(popup);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(popup));
+    ASSERT_TRUE(active(popup));
     QTest::keyClick(popup->memo1, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(popup.isNull());
 
     popup = ShowHelpPopup(button, "Dither");
     ASSERT_TRUE(popup);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(popup));
+    ASSERT_TRUE(active(popup));
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(active(window.get()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(popup.isNull());
+}
+
+TEST_F(HelpTest, AByteOrderMarkHidesNoTopic) {
+    UseHelpFile("\xEF\xBB\xBF[Dither]\r\nTitle=Dither\r\nKey=\"quoted\"\r\n{\r\nDither text\r\n}\r\n");
+    ScopedMessageResponder messages;
+    popup = ShowHelpPopup(button, "Dither");
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(popup->windowTitle(), "Dither  [Dither]");
+    EXPECT_EQ(popup->memo1->toPlainText(), "Dither text");
+    EXPECT_EQ(popup->label_Shortcut->text(), "quoted");  // one pair of quotes goes, as in any ini
+}
+
+// The settings window is modal: a popup it shows takes keys and clicks.
+TEST_F(HelpTest, PopupOfAModalWindowTakesItsKeys) {
+    QDialog dialog;
+    auto* more = new QPushButton("More Info...", &dialog);
+    more->setGeometry(200, 20, 80, 24);
+    dialog.resize(300, 200);
+    bool closedByEsc = false, scrolled = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        UseHelpFile(std::string("[Dither]\nTitle=Dither\n{\n") + std::string(80, '\n') + "}\n");
+        popup = ShowHelpPopup(more, "Dither");
+        if (!popup || !QTest::qWaitForWindowExposed(popup)) return dialog.reject();
+        EXPECT_EQ(popup->window()->parentWidget(), &dialog);
+        // A click on the scroll bar's lower end scrolls the text.
+        QScrollBar* bar = popup->memo1->verticalScrollBar();
+        const QPoint end = bar->mapTo(popup, QPoint(bar->width() / 2, bar->height() - 3));
+        QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, {}, end);
+        scrolled = bar->value() > 0;
+        QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closedByEsc = popup.isNull();
+        dialog.reject();
+    });
+    QTimer::singleShot(20000, &dialog, [&] { dialog.reject(); });  // watchdog
+    dialog.exec();
+    EXPECT_TRUE(scrolled);
+    EXPECT_TRUE(closedByEsc);
+}
+
+// The help ini the build places beside the module holds every topic the
+// settings window's "More Info..." buttons ask for.
+TEST(HelpIniOfTheBuild, EverySettingsWindowTopicIsThere) {
+    ::setenv("ZK350_HOST_FOLDER", ZK350_BINARY_DIR, 1);
+    ScopedMessageResponder messages;
+    std::vector<std::string> shown;
+    int buttons = 0;
+    QTimer::singleShot(0, [&] {
+        Tfsettings* w = fsettings;
+        if (!w) return;
+        for (TSpeedButton1* b : w->findChildren<TSpeedButton1*>()) {
+            if (b->Caption() != "More Info...") continue;
+            ++buttons;
+            for (QWidget* page = b; page; page = page->parentWidget())
+                if (w->PageControl1->indexOf(page) >= 0) w->PageControl1->setCurrentWidget(page);
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, 5));
+            for (TfhelpPopup* p : w->findChildren<TfhelpPopup*>()) {
+                if (!p->isVisible()) continue;
+                shown.push_back(p->windowTitle().toStdString());
+                EXPECT_FALSE(p->memo1->toPlainText().trimmed().isEmpty()) << shown.back();
+                GrabWindowOnRequest(p, QString("help-topic-%1").arg(shown.size()));
+                p->close();
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        w->reject();
+    });
+    Choose_Plugin_Data(1);
+    ::unsetenv("ZK350_HOST_FOLDER");
+    for (const MessageRequest& m : messages.Messages()) ADD_FAILURE() << m.text;
+    // The buttons without a topic (the page-size page's) show nothing.
+    EXPECT_GE(buttons, 1);
+    EXPECT_GE(shown.size(), 1u);
+    EXPECT_LE(shown.size(), static_cast<size_t>(buttons));
+    for (const std::string& title : shown) EXPECT_NE(title.find("  ["), std::string::npos) << title;
 }
 
 TEST(HelpDocument, FirstWordIsTheDocument) {
     setenv("ZK350_HOST_FOLDER", "/opt/rip", 1);
     ScopedUrlOpener opener;
     EXPECT_TRUE(OpenHelpDocument("\"User Guide.pdf\" 16"));
-    EXPECT_TRUE(OpenHelpDocument("/usr/share/doc/x.pdf"));
+    EXPECT_TRUE(OpenHelpDocument("docs/x.pdf"));
     EXPECT_TRUE(OpenHelpDocument("http://example.com/x.pdf"));  // a file name, never an address
-    EXPECT_FALSE(OpenHelpDocument(""));
+    EXPECT_TRUE(OpenHelpDocument("x..pdf"));
+    // The help ini is outside text: only documents of the host folder open.
+    for (const char* outside : {"", "/usr/share/doc/x.pdf", "../x.pdf", "docs/../../x.pdf",
+                                "docs\\..\\..\\x.pdf", "..", "\\etc\\x.pdf"})
+        EXPECT_FALSE(OpenHelpDocument(outside)) << outside;
     unsetenv("ZK350_HOST_FOLDER");
-    ASSERT_EQ(opener.Urls().size(), 3u);
+    ASSERT_EQ(opener.Urls().size(), 4u);
     EXPECT_EQ(opener.Urls()[0], QUrl::fromLocalFile("/opt/rip/User Guide.pdf"));
-    EXPECT_EQ(opener.Urls()[1], QUrl::fromLocalFile("/usr/share/doc/x.pdf"));
+    EXPECT_EQ(opener.Urls()[1], QUrl::fromLocalFile("/opt/rip/docs/x.pdf"));
     EXPECT_EQ(opener.Urls()[2].scheme(), "file");
+    EXPECT_EQ(opener.Urls()[3], QUrl::fromLocalFile("/opt/rip/x..pdf"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -336,6 +337,9 @@ TEST_F(PrivateCups, SampleHostSpoolsAPrintFile) {
     std::vector<uint8_t> bytes(100000);
     std::mt19937 rng(9);
     for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+    // The sample host sends only print files of this printer: its job header first.
+    const std::string header = "\x07Quarnel_PM*ID21;";
+    std::copy(header.begin(), header.end(), bytes.begin());
     const std::string file = folder + "spooled.prn";
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -344,7 +348,10 @@ TEST_F(PrivateCups, SampleHostSpoolsAPrintFile) {
     host.start(ZK350_BINARY_DIR "/sample_host",
                {"--spool", QString::fromStdString(file), "--queue", QString::fromStdString(queue)});
     ASSERT_TRUE(host.waitForFinished(60000));
-    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    const std::string err = host.readAllStandardError().toStdString();
+    EXPECT_EQ(host.exitCode(), 0) << err;
+    // The spool window, shown headless, gives Qt no cause for a warning.
+    EXPECT_EQ(err.find("This plugin does not support"), std::string::npos) << err;
     EXPECT_NE(host.readAllStandardOutput().indexOf("Sent " + QByteArray::fromStdString(file)), -1);
     const JobState job = NewestJob(queue);
     ASSERT_EQ(WaitForJob(queue, job.id), IPP_JSTATE_COMPLETED);

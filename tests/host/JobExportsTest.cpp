@@ -224,7 +224,7 @@ TEST(SampleHost, PrintsTheTestImageToAPrintFile) {
         host.setProcessEnvironment(environment);
         host.start(QString(ZK350_BINARY_DIR) + "/sample_host",
                    QStringList{ZK350_MODULE_PATH, "--file", QString::fromStdString(file),
-                               "--size", "720", "300"} + c.options);
+                               "--size", "720", "300", "--ink-set", "0"} + c.options);
         ASSERT_TRUE(host.waitForFinished(60000));
         const std::string errors = host.readAllStandardError().toStdString();
         ASSERT_EQ(host.exitCode(), 0) << errors;

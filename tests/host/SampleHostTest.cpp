@@ -2,10 +2,13 @@
 // refuses.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "Drivers/Print/HalftoneScreens.h"
+#include "Platform/IniFile.h"
 #include "support/TestEnvironment.h"
 
 namespace zk350::test {
@@ -53,8 +57,40 @@ HostRun RunHost(const QStringList& args, const std::string& hostFolder = {},
     return r;
 }
 
+// The fixed start of every print file of this printer.
+std::string JobHeaderStart() { return "\x07Quarnel_PM*ID21;"; }
+
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// The planes of a print file's first raster row: ESC "*b" n "V" and n bytes
+// for each plane but the last, which ends in "W".
+int PlanesOfFirstRow(const std::vector<uint8_t>& file) {
+    const std::string s(file.begin(), file.end());
+    size_t at = s.find("\x1b*b2M");
+    if (at == std::string::npos) return -1;
+    at += 5;
+    for (int planes = 1; s.compare(at, 3, "\x1b*b") == 0; ++planes) {
+        size_t end = at + 3;
+        while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end]))) ++end;
+        if (end == at + 3 || end >= s.size()) return -1;
+        const size_t n = std::stoul(s.substr(at + 3, end - at - 3));
+        if (s[end] == 'W') return planes;
+        at = end + 1 + n;
+    }
+    return -1;
+}
+
+// The DESC of the sample profile's GMA set for a rendering intent.
+std::string SampleGmaFor(int intent) {
+    TBigIniFile profile(ZK350_SAMPLE_PROFILE);
+    for (int n = 0; n <= 20; ++n) {
+        const std::string section = "GMA_" + std::to_string(n);
+        if (profile.SectionExists(section) && profile.ReadInteger(section, "RI#", -1) == intent)
+            return profile.ReadString(section, "DESC", "");
+    }
+    return {};
 }
 
 TEST(SampleHost, RefusesBadCommandLines) {
@@ -74,6 +110,8 @@ TEST(SampleHost, RefusesBadCommandLines) {
         {{"--queue", "Q", "--file", "F"}, "--file and --queue name two destinations"},
         {{"--spool", "x.prn", "--file", "F"}, "it takes --queue, not --file"},
         {{"--banana"}, "unknown option --banana"},
+        {{"--intent", "6"}, "--intent takes 0 to 5"},
+        {{"--rip", "--size", "100", "100"}, "--rip prints the image at its own resolution: it takes no --size"},
     };
     for (const Case& c : cases) {
         const HostRun r = RunHost(c.args);
@@ -91,7 +129,8 @@ TEST(SampleHost, HelpListsEveryOptionWithItsValues) {
           "--dot-style N", "--resolution XDPI YDPI", "--screen-file DMX", "--size WIDTH HEIGHT",
           "--no-print", "--image FILE", "--ramps", "--profile NAME", "5 CMYK_OrGrRB (cyan, magenta, yellow, black, orange, green, red, blue)",
           "0 Error Diffusion (Floyd Steinburg)", "5 Multi-Custom Screen (user defined)", "5 V3",
-          "130 interrupted"})
+          "130 interrupted", "--intent N", "3 Photo", "the job prints too unless\n",
+          "without the printer's job header is refused"})
         EXPECT_TRUE(Has(r.out, part)) << part;
 }
 
@@ -190,10 +229,143 @@ TEST(SampleHost, InterruptAbortsTheJob) {
     }
 }
 
+// The sample profile is made for ink set 1 at 720 dpi: the main job prints
+// with them and the profile's GMA set for the intent asked for, and says so
+// when an ink set given differs.
+TEST(SampleHost, PrintsWithTheSettingsTheProfileIsMadeFor) {
+    const std::string folder = MakeTempFolder("sample-made-for");
+    const std::string file = folder + "job.prn";
+    HostRun r = RunHost({"--file", QString::fromStdString(file), "--size", "100", "10"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const std::string part :
+         {std::string("ink set:         1 CMYK_OrGr"), std::string("resolution:      720 x 720 dpi"),
+          std::string("made for:        ink set 1 CMYK_OrGr, 720 x 720 dpi"),
+          "GMA set:         " + SampleGmaFor(0)})
+        EXPECT_TRUE(Has(r.out, part)) << part << "\n" << r.out;
+    EXPECT_FALSE(Has(r.err, "different Ink Set")) << r.err;
+    EXPECT_EQ(PlanesOfFirstRow(ReadFileBytes(file)), 6);  // and orange and green
+
+    r = RunHost({"--file", QString::fromStdString(file), "--size", "100", "10", "--ink-set", "0",
+                 "--resolution", "360", "360", "--intent", "2"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(SampleGmaFor(2), SampleGmaFor(0));
+    for (const std::string part :
+         {std::string("ink set:         0 CMYK"), std::string("resolution:      360 x 360 dpi"),
+          "GMA set:         " + SampleGmaFor(2)})
+        EXPECT_TRUE(Has(r.out, part)) << part << "\n" << r.out;
+    EXPECT_TRUE(Has(r.err, "Profile is designed for a different Ink Set (CMYK_OrGr), not CMYK\n"))
+        << r.err;
+    EXPECT_EQ(PlanesOfFirstRow(ReadFileBytes(file)), 4);
+
+    // Without a profile the settings stay the module's.
+    r = RunHost({"--file", QString::fromStdString(file), "--size", "100", "10", "--profile", ""});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "ink set:         0 CMYK")) << r.out;
+    EXPECT_FALSE(Has(r.out, "made for:")) << r.out;
+}
+
+TEST(SampleHost, AProfileThatCannotBeReadPrintsNothing) {
+    const std::string host = MakeTempFolder("sample-no-profile");
+    const std::string file = host + "job.prn";
+    WriteFileText(host + "binary.icc", std::string("\x01\x02\x03", 3));
+    struct Case {
+        QString profile;
+        std::string says;
+    } cases[] = {
+        {"nosuch.icc", "Cannot read the colour profile " + host + "Profiles/nosuch.icc: " +
+                           std::strerror(ENOENT)},
+        {QString::fromStdString(host + "binary.icc"),
+         host + "binary.icc is not a colour profile"},
+    };
+    for (const Case& c : cases) {
+        const HostRun r =
+            RunHost({"--file", QString::fromStdString(file), "--profile", c.profile}, host);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+        EXPECT_FALSE(Has(r.out, "Printed")) << r.out;
+        EXPECT_TRUE(ReadFileBytes(file).empty());
+    }
+}
+
+TEST(SampleHost, APreviewThatCannotBeWrittenIsNamed) {
+    const std::string out = MakeTempFolder("sample-preview") + "no-such-folder/p.png";
+    const HostRun r = RunHost({"--preview", QString::fromStdString(out), "--no-print"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Has(r.err, "Cannot write the soft-proof preview to " + out + ": ")) << r.err;
+}
+
+// An image that names no resolution prints at 72 dpi, one that names its
+// own at that: the print's width says which.
+TEST(SampleHost, RipPrintsAtTheResolutionItNames) {
+    const std::string folder = MakeTempFolder("sample-rip");
+    const std::string file = folder + "rip.prn";
+    HostRun r = RunHost({"--rip", "--file", QString::fromStdString(file)});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "(512 x 384 pixels at 72 x 72 dpi)")) << r.out;
+    std::vector<uint8_t> bytes = ReadFileBytes(file);
+    EXPECT_TRUE(Has(std::string(bytes.begin(), bytes.end()), "\x1b*r5120S\x1b*r3840T"));
+
+    QImage image(288, 144, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    image.setDotsPerMeterX(5669);  // 144 dpi
+    image.setDotsPerMeterY(5669);
+    ASSERT_TRUE(image.save(QString::fromStdString(folder + "red.png")));
+    r = RunHost({"--rip", "--image", QString::fromStdString(folder + "red.png"), "--file",
+                 QString::fromStdString(file)});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "(288 x 144 pixels at 144 x 144 dpi)")) << r.out;
+    bytes = ReadFileBytes(file);
+    EXPECT_TRUE(Has(std::string(bytes.begin(), bytes.end()), "\x1b*r1440S\x1b*r720T"));
+}
+
+// A headless run of the main job, with the table built afresh (its progress
+// window and the status window shown) and no runtime folder named, gives
+// Qt no cause for a warning.
+TEST(SampleHost, AHeadlessRunGivesQtNoCauseForWarnings) {
+    const std::string folder = MakeTempFolder("sample-quiet");
+    QProcessEnvironment env = HostEnvironment();
+    env.remove("XDG_RUNTIME_DIR");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("XDG_CACHE_HOME", QString::fromStdString(MakeTempFolder("sample-quiet-cache")));
+    for (const char* platform : {"offscreen", ""}) {
+        if (*platform) env.insert("QT_QPA_PLATFORM", platform);
+        else env.remove("QT_QPA_PLATFORM");  // the module chooses
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(ZK350_BINARY_DIR "/sample_host",
+                {"--file", QString::fromStdString(folder + "quiet.prn"), "--size", "200", "20"});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(p.waitForFinished(240000));
+        EXPECT_EQ(p.exitCode(), 0);
+        std::string err = p.readAllStandardError().toStdString();
+        std::string rest;
+        for (size_t at = 0; at < err.size();) {
+            const size_t end = std::min(err.find('\n', at), err.size());
+            const std::string line = err.substr(at, end - at);
+            if (line.rfind("Printing: row", 0) != 0) rest += line + "\n";
+            at = end + 1;
+        }
+        EXPECT_EQ(rest, "") << platform;
+    }
+}
+
 TEST(SampleHost, SpoolReportsAFileThatWasNotSent) {
     const HostRun r = RunHost({"--spool", "/no/such/file.prn"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(Has(r.err, "The print file was not sent")) << r.err;
+
+    // A file that is not a print file of this printer is never sent.
+    const std::string folder = MakeTempFolder("spool-not-a-job");
+    for (const std::string text : {std::string("print data"), std::string("\x07Quarnel_PM*ID2"),
+                                   std::string()}) {
+        WriteFileText(folder + "other.prn", text);
+        const HostRun other = RunHost({"--spool", QString::fromStdString(folder + "other.prn")});
+        EXPECT_EQ(other.exitCode, 1);
+        EXPECT_TRUE(Has(other.err, folder + "other.prn is not a print file of this printer"))
+            << other.err;
+        EXPECT_FALSE(Has(other.out, "Sending")) << other.out;
+    }
 }
 
 // With no print server listening, spooling says what is wrong with the
@@ -202,7 +374,7 @@ TEST(SampleHost, SpoolWithoutAServerNamesTheFileOrTheRealReason) {
     const std::string folder = MakeTempFolder("spool-nocups");
     const std::string socket = folder + "none.sock";
     const std::string file = folder + "job.prn";
-    std::ofstream(file, std::ios::binary) << "print data";
+    std::ofstream(file, std::ios::binary) << JobHeaderStart() << "print data";
     const std::string missing = folder + "missing.prn";
     const std::string noSuchFile = std::strerror(ENOENT);
     struct Case {
@@ -238,7 +410,7 @@ TEST(SampleHost, ScreenFileForOneJob) {
     const std::string placed = host + "ZK350720x720.dmx";
 
     HostRun r = RunHost({"--file", QString::fromStdString(host + "s.prn"), "--screen-file",
-                         QString::fromStdString(screen), "--size", "100", "10"},
+                         QString::fromStdString(screen), "--size", "100", "10", "--profile", ""},
                         host);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "screening:       Custom Screen (user defined)")) << r.out;
@@ -247,13 +419,13 @@ TEST(SampleHost, ScreenFileForOneJob) {
 
     // Not a screen file; another screen already in its place.
     WriteFileText(host + "short.dmx", "short");
-    r = RunHost({"--screen-file", QString::fromStdString(host + "short.dmx")}, host);
+    r = RunHost({"--screen-file", QString::fromStdString(host + "short.dmx"), "--profile", ""}, host);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(Has(r.err, "not a halftone screen file")) << r.err;
     std::vector<uint8_t> other = BuiltinScreenResource("FINEDITHER");
     std::ofstream(placed, std::ios::binary)
         .write(reinterpret_cast<const char*>(other.data()), std::streamsize(other.size()));
-    r = RunHost({"--screen-file", QString::fromStdString(screen)}, host);
+    r = RunHost({"--screen-file", QString::fromStdString(screen), "--profile", ""}, host);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(Has(r.err, "already holds another")) << r.err;
     EXPECT_EQ(ReadFileBytes(placed), other);  // left as it was

@@ -24,10 +24,14 @@
 #include <unistd.h>
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QString>
 
+#include "Drivers/Dialogs/SettingsPages.h"
 #include "Drivers/Gamut/FolderSettings.h"
+#include "Drivers/Gamut/ULUT.h"
+#include "Drivers/Gamut/uprofile_info.h"
 #include "Drivers/Plugin/PluginObject.h"
 #include "Drivers/Print/HalftoneScreens.h"
 #include "Drivers/Print/printer_declarations.h"
@@ -71,6 +75,8 @@ const char* const kInkSetWords[] = {
     "cyan, magenta, yellow, black, light and medium cyan and magenta",
     "cyan, magenta, yellow, black, orange, green, red, blue"};
 const char* const kDotStyleNames[] = {"N", "K4", "K5", "V1", "V2", "V3"};
+// The rendering intents of the GMA sets.
+const char* const kIntentNames[] = {"Default", "Accurate", "Saturation", "Photo", "Pleasant", "Logo"};
 constexpr int kResolutions[] = {360, 720};
 
 std::string InkSetText(int n) {
@@ -92,6 +98,8 @@ struct HostOptions {
     int XDpi = 0, YDpi = 0;  // 0: as the settings say
     int OutputWidth = 3600;  // 5 inches at 720 dpi
     int OutputHeight = 0;    // 0: as the image's shape gives (the ramps: 2 inches)
+    bool SizeGiven = false;
+    int Intent = 0;  // the profile's GMA set for this rendering intent
     std::string ImageFile;   // empty: the built-in RGB test image
     bool Ramps = false;      // the ink ramps instead of an RGB image
     // Bare names are looked for in Profiles/ beside this program, where the build puts it.
@@ -148,7 +156,7 @@ const std::vector<OptionRow>& OptionTable() {
              o.Ramps = false;
              return std::string();
          }},
-        {"--rip", "", "hand the RGB image whole to Plugin_Rip_BMP, printed at its own resolution (72 dpi when it names none), instead of sending its rows", 0,
+        {"--rip", "", "hand the RGB image whole to Plugin_Rip_BMP, printed at its own resolution (72 dpi when it names none; no --size), instead of sending its rows", 0,
          [](HostOptions& o, char**) {
              o.Rip = true;
              return std::string();
@@ -159,10 +167,15 @@ const std::vector<OptionRow>& OptionTable() {
              o.ImageFile.clear();
              return std::string();
          }},
-        {"--profile", "NAME", "the colour profile (default ZK350_Sample.icc; \"\" for none)", 1,
+        {"--profile", "NAME", "the colour profile (default ZK350_Sample.icc; \"\" for none); the job prints\nwith the ink set and resolution the profile is made for\nunless --ink-set or --resolution say otherwise", 1,
          [](HostOptions& o, char** v) {
              o.Profile = v[0];
              return std::string();
+         }},
+        {"--intent", "N", "rendering intent, 0 to 5: the profile's GMA set for it (default 0):" + ValueLines(kIntentNames, 6), 1,
+         [](HostOptions& o, char** v) {
+             return ParseNumber(v[0], 0, 5, o.Intent) ? std::string()
+                                                       : NumberError("--intent", v[0], "0 to 5");
          }},
         {"--file", "PRN", "print to the print file PRN (default zk350-rgb.prn, zk350-ramps.prn for the ramps)", 1,
          [](HostOptions& o, char** v) {
@@ -175,7 +188,7 @@ const std::vector<OptionRow>& OptionTable() {
              o.Queue = v[0];
              return std::string();
          }},
-        {"--spool", "FILE", "send the finished print file FILE unchanged to a queue (the default printer, or --queue)", 1,
+        {"--spool", "FILE", "send the finished print file FILE unchanged to a queue (the default printer, or --queue);\na file without the printer's job header is refused", 1,
          [](HostOptions& o, char** v) {
              o.SpoolFile = v[0];
              return std::string();
@@ -220,9 +233,10 @@ const std::vector<OptionRow>& OptionTable() {
                  return NumberError("--size", v[0], "a width of 1 to 2147483647 dots");
              if (!ParseNumber(v[1], 1, INT32_MAX, o.OutputHeight))
                  return NumberError("--size", v[1], "a height of 1 to 2147483647 dots");
+             o.SizeGiven = true;
              return std::string();
          }},
-        {"--preview", "OUT.png", "hand the RGB test image (or --image FILE) to the module as its\npreview; write the soft-proof preview to OUT.png and the\ngamut plot to OUT-gamut.png", 1,
+        {"--preview", "OUT.png", "hand the RGB test image (or --image FILE) to the module as its\npreview; write the soft-proof preview to OUT.png and the\ngamut plot to OUT-gamut.png; the job prints too unless\n--no-print", 1,
          [](HostOptions& o, char** v) {
              o.PreviewFile = v[0];
              return std::string();
@@ -245,7 +259,8 @@ void Usage(std::FILE* to) {
     std::fprintf(to,
                  "usage: sample_host [MODULE] [OPTION...]\n"
                  "Loads MODULE (default %s), shows the printer and the settings the job\n"
-                 "will use, and prints the built-in RGB test image through the sample profile.\n"
+                 "will use, and prints the built-in RGB test image through the sample profile,\n"
+                 "with the ink set and resolution the profile is made for.\n"
                  "Options:\n",
                  ZK350_MODULE_PATH);
     for (const OptionRow& row : OptionTable()) {
@@ -289,6 +304,8 @@ std::string ParseCommandLine(int argc, char** argv, HostOptions& o) {
     if (o.FileGiven && !o.Queue.empty() && o.SpoolFile.empty())
         return "--file and --queue name two destinations: give one of them";
     if (o.Rip && o.Ramps) return "--rip prints an RGB image, not the ink ramps";
+    if (o.Rip && o.SizeGiven)
+        return "--rip prints the image at its own resolution: it takes no --size";
     if (!o.SpoolFile.empty() && o.FileGiven)
         return "--spool sends a print file to a queue: it takes --queue, not --file";
     if (!o.Queue.empty() || !o.SpoolFile.empty()) {
@@ -330,8 +347,25 @@ std::string Destination(const TPluginSettings& s) {
     }
 }
 
+// The ink set and resolution a profile is made for, from its printed
+// settings; nullopt where it names none this host can print with.
+struct TMadeFor {
+    int InkSet = -1;
+    int Dpi = 0;
+};
+
+TMadeFor ProfileMadeFor(const TProfileSearchInfo& info) {
+    TMadeFor m;
+    if (info.InkSetNumber >= 0 && info.InkSetNumber < 6) m.InkSet = info.InkSetNumber;
+    if (info.HasResolution && std::find(std::begin(kResolutions), std::end(kResolutions),
+                                        info.XResolution) != std::end(kResolutions))
+        m.Dpi = info.XResolution;
+    return m;
+}
+
 // The settings as the module holds them after the host's changes: what the job uses.
-void PrintSettings(const TPluginObject& plugin, const TPluginSettings& s, bool job) {
+void PrintSettings(const TPluginObject& plugin, const TPluginSettings& s, bool job,
+                   const TProfileSearchInfo* profileInfo) {
     const std::string profile = Value(plugin, 10);
     std::printf("Settings%s\n", job ? " of the job" : "");
     std::printf("  resolution:      %s x %s dpi, %d pass(es)\n", Value(plugin, 17).c_str(),
@@ -353,6 +387,15 @@ void PrintSettings(const TPluginObject& plugin, const TPluginSettings& s, bool j
                 Value(plugin, 20).c_str());
     std::printf("  destination:     %s\n", Destination(s).c_str());
     std::printf("  colour profile:  %s\n", profile.empty() ? "(none)" : profile.c_str());
+    if (profileInfo) {
+        const TMadeFor m = ProfileMadeFor(*profileInfo);
+        const std::string inks = m.InkSet >= 0 ? "ink set " + std::to_string(m.InkSet) + " " +
+                                                     std::string(InkSetName(m.InkSet))
+                                               : "no ink set named";
+        const std::string dpi = m.Dpi > 0 ? std::to_string(m.Dpi) + " x " + std::to_string(m.Dpi) + " dpi"
+                                          : "no resolution named";
+        std::printf("  made for:        %s, %s\n", inks.c_str(), dpi.c_str());
+    }
     std::printf("  GMA set:         %s\n", ReadShortString(s.Gma.Desc).c_str());
 }
 
@@ -435,9 +478,16 @@ bool Headless() {
     return !(x && *x) && !(wayland && *wayland);
 }
 
-// The job's settings block: the module's, with the host's options.
-bool JobBlock(TPluginObject& plugin, const HostOptions& o, TPluginSettings& block) {
+// The job's settings block: the module's, with the ink set and resolution the
+// profile is made for, and the host's options over them.
+bool JobBlock(TPluginObject& plugin, const HostOptions& o, const TProfileSearchInfo* profileInfo,
+              TPluginSettings& block) {
     plugin.Get_Plugin_Data(&block);
+    if (profileInfo) {
+        const TMadeFor m = ProfileMadeFor(*profileInfo);
+        if (m.InkSet >= 0) block.InkSet = m.InkSet;
+        if (m.Dpi > 0) block.XDpi = m.Dpi, block.YDpi = m.Dpi;
+    }
     if (o.InkSet >= 0) block.InkSet = o.InkSet;
     if (o.Dither >= 0) block.DitherType = o.Dither;
     if (o.DotStyle >= 0) block.DotStyle = o.DotStyle;
@@ -617,13 +667,18 @@ JobResult PrintRgbImage(TPluginObject& plugin, const QImage& source, const HostO
                   });
 }
 
-// Loads the colour profile the job prints through ("" for none).
-void LoadJobProfile(TPluginObject& plugin, const std::string& profile) {
+// Loads the colour profile the job prints through ("" for none) and, for an
+// intent of 0 or more, takes the profile's GMA set for that rendering intent.
+void LoadJobProfile(TPluginObject& plugin, const std::string& profile, int intent) {
     if (!plugin.Set_Plugin_Datatype || !plugin.Plugin_Load_Profile) return;
     uint8_t name[256] = {};
     WriteShortString(name, 255, profile);
     plugin.Set_Plugin_Datatype(10, name);
     plugin.Plugin_Load_Profile();
+    if (intent < 0) return;
+    uint8_t value[256] = {};
+    WriteShortString(value, 255, std::to_string(intent));
+    plugin.Set_Plugin_Datatype(21, value);
 }
 
 // The image as the module's bitmap handle (24-bit rows in B, G, R order),
@@ -634,8 +689,13 @@ int RipImage(TPluginObject& plugin, const QImage& source, const std::string& wha
     ZkBitmap bitmap{sizeof(ZkBitmap), image.width(), image.height(), 24,
                     static_cast<int32_t>(image.bytesPerLine()), image.bits(), nullptr, 0, nullptr,
                     nullptr};
-    auto dpi = [](int dotsPerMeter) {
-        const int d = static_cast<int>(std::lround(dotsPerMeter * 0.0254));
+    // Qt gives an image whose file names no resolution (and the built-in one)
+    // its own default resolution; such an image prints at 72 dpi.
+    const QImage unnamed(1, 1, QImage::Format_RGB32);
+    const bool named = source.dotsPerMeterX() != unnamed.dotsPerMeterX() ||
+                       source.dotsPerMeterY() != unnamed.dotsPerMeterY();
+    auto dpi = [named](int dotsPerMeter) {
+        const int d = named ? static_cast<int>(std::lround(dotsPerMeter * 0.0254)) : 72;
         return d > 0 ? d : 72;
     };
     const int32_t resolution[2] = {dpi(image.dotsPerMeterX()), dpi(image.dotsPerMeterY())};
@@ -658,14 +718,21 @@ int RipImage(TPluginObject& plugin, const QImage& source, const std::string& wha
     return 0;
 }
 
-bool SaveBitmap(const ZkBitmap* b, const std::string& file) {
+bool SaveBitmap(const ZkBitmap* b, const std::string& file, const char* what) {
     QImage image(b->Width, b->Height, QImage::Format_RGB888);
     for (int y = 0; y < b->Height; ++y)
         for (int x = 0; x < b->Width; ++x) {
             const uint8_t* p = b->Pixels + static_cast<size_t>(y) * b->Stride + 3 * x;
             image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
         }
-    return image.save(QString::fromStdString(file), "PNG");
+    QFile out(QString::fromStdString(file));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !image.save(&out, "PNG") ||
+        !out.flush()) {
+        std::fprintf(stderr, "Cannot write the %s to %s: %s\n", what, file.c_str(),
+                     out.errorString().toLocal8Bit().constData());
+        return false;
+    }
+    return true;
 }
 
 // Hands the RGB test image (or IMAGE) to the module as its preview and writes
@@ -693,13 +760,34 @@ bool WritePreviews(TPluginObject& plugin, const std::string& out, const std::str
     bool ok = preview && plot;
     if (!preview) std::fprintf(stderr, "The module made no preview\n");
     if (!plot) std::fprintf(stderr, "The module made no gamut plot\n");
-    if (preview) ok = SaveBitmap(preview, out) && ok;
-    if (plot) ok = SaveBitmap(plot, plotFile) && ok;
+    if (preview) ok = SaveBitmap(preview, out, "soft-proof preview") && ok;
+    if (plot) ok = SaveBitmap(plot, plotFile, "gamut plot") && ok;
     if (preview) preview->Release(preview);
     if (plot) plot->Release(plot);
     if (ok) std::printf("Wrote the soft-proof preview to %s and the gamut plot to %s\n", out.c_str(),
                         plotFile.c_str());
     return ok;
+}
+
+// The fixed start of the printer's job header, which every print file of
+// this module begins with.
+constexpr char kJobHeaderStart[] = "\x07Quarnel_PM*ID21;";
+
+// False for a file that opens but is no print file of this printer: sent,
+// the printer would print its bytes as they come. (A file that does not open
+// is left to the module, which says why.)
+bool SpoolFileIsAPrintFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return true;
+    std::string start(sizeof kJobHeaderStart - 1, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    if (in.gcount() == static_cast<std::streamsize>(start.size()) && start == kJobHeaderStart)
+        return true;
+    std::fprintf(stderr,
+                 "%s is not a print file of this printer: it does not begin with the printer's "
+                 "job header\nThe print file was not sent\n",
+                 file.c_str());
+    return false;
 }
 
 int Spool(TPluginObject& plugin, const HostOptions& o) {
@@ -728,7 +816,26 @@ int Run(TPluginObject& plugin, HostOptions o) {
                              : static_cast<int>(std::clamp<int64_t>(
                                    int64_t{o.OutputWidth} * image.height() / image.width(), 1,
                                    INT32_MAX));
-    LoadJobProfile(plugin, o.Profile);
+    // The profile a job or preview prints through: a file that cannot be read
+    // is the reason the job would print wrong colours, so nothing is printed.
+    TProfileSearchInfo profileInfo;
+    const bool profileUsed = !o.Profile.empty() && o.SpoolFile.empty();
+    if (profileUsed) {
+        const std::string path = CompleteProfileName(o.Profile);
+        std::ifstream in(path, std::ios::binary);
+        struct stat st {};
+        if (!in || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            std::fprintf(stderr, "Cannot read the colour profile %s: %s\n", path.c_str(),
+                         S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : std::strerror(errno));
+            return kExitFailed;
+        }
+        ReadProfileSearchInfo(path, profileInfo);
+        if (!profileInfo.IniText) {
+            std::fprintf(stderr, "%s is not a colour profile: it holds no sections\n", path.c_str());
+            return kExitFailed;
+        }
+    }
+    LoadJobProfile(plugin, o.Profile, profileUsed ? o.Intent : -1);
 
     TPrinterDescription description{};
     plugin.Query_Printer(&description);
@@ -741,9 +848,14 @@ int Run(TPluginObject& plugin, HostOptions o) {
                      o.SpoolFile.c_str(), std::strerror(errno));
         return kExitFailed;
     }
+    if (!o.SpoolFile.empty() && !SpoolFileIsAPrintFile(o.SpoolFile)) return kExitFailed;
     TPluginSettings block{};
-    if (!JobBlock(plugin, o, block)) return kExitFailed;
-    PrintSettings(plugin, block, o.Print || !o.SpoolFile.empty());
+    if (!JobBlock(plugin, o, profileUsed ? &profileInfo : nullptr, block)) return kExitFailed;
+    PrintSettings(plugin, block, o.Print || !o.SpoolFile.empty(),
+                  profileUsed ? &profileInfo : nullptr);
+    // What the settings window's printer status says of this ink set.
+    if (profileUsed && block.InkSet != profileInfo.InkSetNumber)
+        std::fprintf(stderr, "%s\n", CheckProfileStatus(profileInfo, block).Text.c_str());
     if (!o.PreviewFile.empty() && !WritePreviews(plugin, o.PreviewFile, o.ImageFile))
         return kExitFailed;
     if (!o.SpoolFile.empty()) return Spool(plugin, o);
