@@ -112,7 +112,7 @@ std::vector<std::string_view> SplitCommas(std::string_view text) {
 }  // namespace
 
 void WriteGMASection(const TGMASettings& G, const std::string& Section, TBigIniFile& Ini) {
-    // The ini writer turns line breaks and NULs into blanks, so a description
+    // The ini writer turns line breaks into blanks, so a description
     // stays one value: it can add no section or key, and a bracket inside the
     // value is plain text.
     Ini.WriteString(Section, kGmaKeyDesc, ReadShortString(G.Desc));
