@@ -81,11 +81,14 @@ void WriteCell(int32_t InkCount, int32_t i, int32_t j, int32_t k, const std::arr
         if (InkTables[t]) InkTables[t][cell] = v[t];
 }
 
+// The profile and generic fills: six stored values through the ink curves;
+// red and blue get no ink, 255 whatever their curves give.
 std::array<uint8_t, 8> StoredInks(int32_t K, int32_t C, int32_t M, int32_t Y, int32_t O,
-                                  int32_t G, int32_t R, int32_t B) {
+                                  int32_t G) {
+    int32_t R = 255, B = 255;
     ApplyCurves(C, M, Y, K, O, G, R, B);
     auto byte = [](int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
-    return {byte(K), byte(C), byte(M), byte(Y), byte(O), byte(G), byte(R), byte(B)};
+    return {byte(K), byte(C), byte(M), byte(Y), byte(O), byte(G), 255, 255};
 }
 
 // The RGB value of grid index n: 4 n, with 256 read as 255.
@@ -183,7 +186,7 @@ std::array<uint8_t, 8> ProfileCellInks(const TGamutMapping& Mapping, const TGamu
     ColorToInks(Mapping, Lut, Value1, Value2, Value3, IsLab, K, C, M, Y, O, G);
     ApplyBlackGeneration(C, M, Y, K);
     ApplyInkLimit(C, M, Y, K, O, G);
-    return StoredInks(255 - K, 255 - C, 255 - M, 255 - Y, 255 - O, 255 - G, 255, 255);
+    return StoredInks(255 - K, 255 - C, 255 - M, 255 - Y, 255 - O, 255 - G);
 }
 
 std::array<uint8_t, 8> GenericCellInks(int32_t R, int32_t G, int32_t B) {
@@ -197,7 +200,7 @@ std::array<uint8_t, 8> GenericCellInks(int32_t R, int32_t G, int32_t B) {
         ApplyBlackGeneration(c, m, y, k);
         ApplyInkLimit(c, m, y, k, o, g);
     }
-    return StoredInks(255 - k, 255 - c, 255 - m, 255 - y, 255, 255, 255, 255);
+    return StoredInks(255 - k, 255 - c, 255 - m, 255 - y, 255, 255);
 }
 
 void FillLutCellFromProfile(int32_t InkCount, int32_t i, int32_t j, int32_t k, int32_t Value1,
