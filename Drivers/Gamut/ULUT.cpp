@@ -16,6 +16,7 @@
 #include "Platform/IniFile.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Paths.h"
+#include "Platform/RegularFile.h"
 #include "Platform/ShortString.h"
 
 namespace zk350 {
@@ -35,11 +36,6 @@ constexpr const char* kInkCurveKeys[InkCount] = {"Black",  "Cyan",  "Magenta", "
 constexpr const char* kBlackGenKeys[BlackGenTableCount] = {
     "KR_TO_L", "L_TO_KR", "CR_TO_L", "L_TO_CR", "MR_TO_L", "L_TO_MR", "YR_TO_L", "L_TO_YR"};
 constexpr int kLastGmaSection = 20;
-
-bool IsFile(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
@@ -187,7 +183,7 @@ std::string LutPathOf(const std::string& fileName, const TBigIniFile& ini) {
     std::string base = fileName.substr(folder.size());
     if (const size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
     const std::string own = ResolveNoCase(folder, base + ".LUT");
-    return IsFile(own) ? own : std::string();
+    return IsRegularFile(own) ? own : std::string();
 }
 
 std::unique_ptr<TGamutTransform> ReadLut(const std::string& path) {

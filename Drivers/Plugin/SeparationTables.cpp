@@ -36,6 +36,7 @@
 #include "Platform/MessageBox.h"
 #include "Platform/Paths.h"
 #include "Platform/QtApplication.h"
+#include "Platform/RegularFile.h"
 #include "Platform/ShortString.h"
 #include "zk350/plugin.h"
 
@@ -55,11 +56,6 @@ std::string JobProfileFile() {
 
 void LoadJobProfile(bool withLut) {
     LoadProfile(PluginSettings.ProfilePath, withLut ? 1 : 0, 0.0);
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Size and modification time, so an edited or recompiled file changes the key.
