@@ -60,31 +60,6 @@ double ReadReal(const TBigIniFile& ini, const std::string& section, const std::s
     return ParseProfileReal(ini.ReadString(section, key, ""), v) ? v : fallback;
 }
 
-// An integer as the ini reader takes it (decimal, or hexadecimal after "$"
-// or "0x", with a sign), or nothing.
-std::optional<int64_t> ParseItem(std::string_view t) {
-    bool negative = false;
-    if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
-        negative = t.front() == '-';
-        t.remove_prefix(1);
-    }
-    int base = 10;
-    if (!t.empty() && t.front() == '$') {
-        base = 16;
-        t.remove_prefix(1);
-    } else if (t.size() > 1 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-        base = 16;
-        t.remove_prefix(2);
-    }
-    if (t.empty()) return std::nullopt;
-    int64_t v = 0;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), v, base);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
-    v = negative ? -v : v;
-    if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-    return v;
-}
-
 // Items of a list where commas and blanks separate; blanks around a comma
 // belong to it, two commas in a row enclose an empty item.
 std::vector<std::string_view> ListItems(std::string_view text) {
@@ -244,12 +219,12 @@ void ReadTable256(const TBigIniFile& Ini, const std::string& Section, const std:
     if (items.size() != Table.size()) return;
     TToneTable read{};
     for (size_t i = 0; i < items.size(); ++i) {
-        const std::optional<int64_t> v = ParseItem(items[i]);
+        const std::optional<int32_t> v = ParseIniInteger(items[i]);
         if (!v) {
             Table = IdentityToneTable();
             return;
         }
-        read[i] = static_cast<uint8_t>(static_cast<uint64_t>(*v) & 255);
+        read[i] = static_cast<uint8_t>(static_cast<uint32_t>(*v) & 255);
     }
     Table = read;
 }

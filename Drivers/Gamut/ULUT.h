@@ -74,7 +74,8 @@ class TBigIniFile;
 bool ParseProfileReal(std::string Text, double& Value);
 
 // Replaces Table by the key's 256 comma- or blank-separated integers (the
-// low 8 bits of each); an item that is not an integer makes it the identity;
+// low 8 bits of each); an item that is not an integer as ini files hold one
+// (ParseIniInteger) makes it the identity;
 // a missing key or another count of items leaves it as it was.
 void ReadTable256(const TBigIniFile& Ini, const std::string& Section, const std::string& Key,
                   TToneTable& Table);

@@ -94,7 +94,14 @@ TEST_F(ProfileLoading, TablesOfTheWrongShapeKeepOrResetTheCurve) {
         {"negative items wrap", List(256, [](int i) { return i - 256; }), 200},
         {"hexadecimal items", List(256, [](int) { return 0; }).replace(0, 1, "$FF"), 0},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Integers as ini files hold them, nothing else: one sign, and none before
+    // or after the hexadecimal mark.
+    for (const char* item : {"--5", "+-5", "-+5", "0x-5", "$-5", "-$5", "-0x5", "+$5", "2147483648"})
+        all.push_back({item, List(255, Half) + "," + item, 200});
+    for (const char* item : {"+5", "-5", "0x5", "$fffffff5", "-2147483648"})
+        all.push_back({item, List(255, Half) + "," + item, 100});
+    for (const Case& c : all) {
         WriteFileText(folder + "t.icc", "[Curves]\nBlack=" + c.value + "\n");
         LoadProfileByName(folder + "t.icc", false, 0.0);
         EXPECT_EQ(InkCurves.Curve[InkK][200], c.expectedAt200) << c.what;
