@@ -201,9 +201,10 @@ std::vector<uint8_t> GamutStreamFromLines(const std::vector<std::string>& lines)
 constexpr int kGbdMaxLineCount = 1000;
 void SaveGamutToIni(const std::string& fileName, TGamutDescriptor& d);
 // Without the section the grid is a sphere of radius 5 and BlackL 50. A
-// damaged section (COUNT beyond kGbdMaxLineCount, bad base64, a stream of
-// another size, another NVal, values that are not finite) leaves the same
-// state and throws GamutStreamError naming the file.
+// damaged section (a negative COUNT or one beyond kGbdMaxLineCount, no line
+// with text, bad base64, a stream of another size, another NVal, values that
+// are not finite) leaves the same state and throws GamutStreamError naming
+// the file.
 void LoadGamutFromIni(const std::string& fileName, TGamutDescriptor& d);
 
 }  // namespace zk350

@@ -265,6 +265,23 @@ TEST_F(ProfileLoading, ProfilesThatAreNoTextFiles) {
     EXPECT_EQ(PrinterGamut.Cell(3, 10).Radius, 5.0f);
 }
 
+// A section that is there but holds no boundary is refused with the same
+// message as other damage to it.
+TEST_F(ProfileLoading, AGamutSectionWithoutABoundaryIsShown) {
+    for (const char* text : {"[GBD]\nCOUNT=-5\n0=AAAA\n", "[GBD]\nCOUNT=4\n", "[GBD]\n"}) {
+        WriteFileText(folder + "gbd.icc", std::string(text) + "[GMA_0]\nDESC=rest\n");
+        ScopedMessageResponder messages;
+        LoadProfileByName(folder + "gbd.icc", false, 0.0);
+        ASSERT_EQ(messages.Messages().size(), 1u) << text;
+        EXPECT_NE(messages.Messages()[0].text.find("GBD section of " + folder + "gbd.icc is damaged"),
+                  std::string::npos)
+            << messages.Messages()[0].text;
+        EXPECT_EQ(ReadShortString(CurrentGMA.Desc), "rest");
+        EXPECT_EQ(PrinterGamut.Cell(3, 10).Radius, 5.0f);
+        EXPECT_EQ(PrinterBlackL, 50.0f);
+    }
+}
+
 TEST_F(ProfileLoading, FreeingKeepsTheNameAndDropsTheTables) {
     WriteLut(folder + "p.LUT", 5);
     WriteFileText(folder + "p.icc", "");
