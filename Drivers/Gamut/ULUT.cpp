@@ -99,22 +99,15 @@ struct TProfileImage {
     std::unique_ptr<TGamutTransform> Lut;
 };
 
-void ReadGamut(TProfileImage& p) {
+void ReadGamut(TProfileImage& p, const TBigIniFile& ini) {
     AllocGamutCells(p.Gamut);
     TGamutDescriptor d;
     d.Grid = &p.Gamut;
-    // Resetting a grid also moves PrinterBlackL; the loaded value comes from
-    // the descriptor's header when the profile is taken.
-    const float printerBlack = PrinterBlackL;
     try {
-        LoadGamutFromIni(p.FileName, d);
+        LoadGamutFromIni(ini, d);
     } catch (const GamutStreamError& e) {
         p.GamutRefusal = e.what();
-    } catch (...) {
-        PrinterBlackL = printerBlack;
-        throw;
     }
-    PrinterBlackL = printerBlack;
     p.BlackL = d.BlackL;
 }
 
@@ -233,23 +226,11 @@ void LoadProfileByName(const std::string& Name, bool WithLut, double Gamma) {
     TProfileImage p;
     p.FileName = CompleteProfileName(Name);
     const std::unique_ptr<TBigIniFile> ini = OpenProfileIni(p.FileName);
-    // Nothing below changes the module's state until the profile is taken.
-    const bool lcMap = LCMapEnabled;
+    // Nothing below changes the module's state until the profile is taken;
+    // the file is read once, so every part comes from the same text.
     p.Gma = CurrentGMA;
-    try {
-        ReadGMASection(p.Gma, "GMA_0", *ini);
-    } catch (...) {
-        LCMapEnabled = lcMap;
-        throw;
-    }
-    LCMapEnabled = lcMap;
-    if (!ini->FileName().empty()) ReadGamut(p);
-    else {
-        AllocGamutCells(p.Gamut);
-        const float printerBlack = PrinterBlackL;
-        ResetGamutGrid(p.Gamut, 5.0f);
-        PrinterBlackL = printerBlack;
-    }
+    ReadGMAValues(p.Gma, "GMA_0", *ini);
+    ReadGamut(p, *ini);
     ReadPoints(p, *ini);
     ReadInkTables(p, *ini, Gamma);
     std::string lutPath;
@@ -265,7 +246,7 @@ void LoadProfileByName(const std::string& Name, bool WithLut, double Gamma) {
     PaperWhite = p.White;
     PaperBlackPoint = p.Black;
     CurrentGMA = p.Gma;
-    LCMapEnabled = true;
+    LCMapEnabled = true;  // as every read of a GMA section
     InkCurves = p.Curves;
     BlackGenTables = p.BlackGen;
     GamutTransformFileName = p.Lut ? lutPath : std::string();

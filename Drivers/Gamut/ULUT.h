@@ -49,8 +49,9 @@ std::string CompleteProfileName(const std::string& Name);
 // gamut boundary, paper white and black point, GMA_0 as the current GMA set,
 // ink curves (from the profile for gamma 0, else 255 (i/255)^gamma) and
 // black-generation tables, and with WithLut its lookup-table file. The file
-// is read and checked before anything changes, so a failure leaves the
-// profile loaded before as it was. A missing file loads as an empty one.
+// is read once, and checked before anything changes, so a failure leaves the
+// profile loaded before as it was. A missing file loads as an empty one; a
+// damaged gamut boundary loads as the default sphere with a message.
 // Its address goes into the log ini.
 void LoadProfile(const uint8_t* Name, uint8_t WithLut, double Gamma);
 // The same for a name held as text.

@@ -60,10 +60,19 @@ void SaveGamutToIni(const std::string& fileName, TGamutDescriptor& d) {
 
 void LoadGamutFromIni(const std::string& fileName, TGamutDescriptor& d) {
     if (!d.Grid || !d.Grid->Allocated()) return;
-    ResetGamutGrid(*d.Grid, 5.0f);
+    // A file that cannot be read leaves the sphere too.
+    ResetGamutCells(*d.Grid, 5.0f);
     d.BlackL = 50.0f;
     const TBigIniFile ini(fileName);
+    LoadGamutFromIni(ini, d);
+}
+
+void LoadGamutFromIni(const TBigIniFile& ini, TGamutDescriptor& d) {
+    if (!d.Grid || !d.Grid->Allocated()) return;
+    ResetGamutCells(*d.Grid, 5.0f);
+    d.BlackL = 50.0f;
     if (!ini.SectionExists(kGbdSection)) return;
+    const std::string& fileName = ini.FileName();
     const int32_t count = ini.ReadInteger(kGbdSection, "COUNT", 0);
     // A stored boundary takes 119 lines; a count far beyond that is damage,
     // not a reason to look up millions of keys.
