@@ -14,7 +14,6 @@
 #include <stdexcept>
 
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,15 +31,20 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
+// ASCII letters without case, every other byte as it is (a NUL included).
 bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 // A name or value must stay on its line and inside its role: line breaks
-// become spaces, so a text can never add sections or keys to a file.
+// become spaces, so a text can never add sections or keys to a file. Other
+// bytes, a NUL among them, stay: the reader keeps them, so a value reads
+// back as it was written.
 std::string OneLine(std::string s) {
     for (char& c : s)
-        if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+        if (c == '\r' || c == '\n') c = ' ';
     return s;
 }
 
@@ -121,7 +125,9 @@ TBigIniFile::TBigIniFile(std::string fileName) : fileName_(std::move(fileName)) 
 }
 
 TBigIniFile::~TBigIniFile() {
-    if (!modified_) return;
+    // A write already refused was reported to the caller; it is not tried
+    // again behind the caller's back.
+    if (!modified_ || writeRefused_) return;
     try {
         UpdateFile();
     } catch (const std::exception& e) {
@@ -316,12 +322,26 @@ void TBigIniFile::UpdateFile() {
     if (!modified_) return;
     QSaveFile file(QString::fromStdString(fileName_));
     const std::string text = Text();
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !file.commit()) {
+    // Unbuffered, so a short write (full disk, file-size limit) shows here
+    // and not in a flush that the commit would let pass; the temporary is
+    // then dropped and the old file stays whole.
+    writeRefused_ = true;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw std::runtime_error("Cannot write " + fileName_ + ": " + file.errorString().toStdString());
+    errno = 0;
+    const qint64 wrote = file.write(text.data(), static_cast<qint64>(text.size()));
+    const int writeErrno = errno;
+    if (wrote != static_cast<qint64>(text.size()) || !file.flush()) {
+        // A write cut short sets no error of the file, only errno.
+        const std::string why = file.error() != QFileDevice::NoError ? file.errorString().toStdString()
+                                : writeErrno != 0 ? std::string(std::strerror(writeErrno))
+                                                  : std::string("the write was cut short");
+        file.cancelWriting();
+        throw std::runtime_error("Cannot write " + fileName_ + ": " + why);
     }
-    modified_ = false;
+    if (!file.commit())
+        throw std::runtime_error("Cannot write " + fileName_ + ": " + file.errorString().toStdString());
+    modified_ = writeRefused_ = false;
 }
 
 std::string PrivateProfilePath(const std::string& file) {

@@ -21,8 +21,8 @@ public:
     // Reads the file when it exists; a missing file gives an empty ini.
     // Throws when the path exists but is not a readable regular file.
     explicit TBigIniFile(std::string fileName);
-    // Writes the file back when it was changed (failures go to standard error;
-    // call UpdateFile to see them).
+    // Writes the file back when it was changed and UpdateFile has not failed
+    // (failures go to standard error; call UpdateFile to see them).
     ~TBigIniFile();
     TBigIniFile(const TBigIniFile&) = delete;
     TBigIniFile& operator=(const TBigIniFile&) = delete;
@@ -53,7 +53,8 @@ public:
 
     bool Modified() const { return modified_; }
     std::string Text() const;
-    // Writes the file now (only when changed); throws on failure.
+    // Writes the file now (only when changed); throws on failure, leaving the
+    // file as it was and the changes pending.
     void UpdateFile();
 
 private:
@@ -78,6 +79,7 @@ private:
     std::vector<Section> sections_;
     std::string eol_ = "\r\n";
     bool modified_ = false;
+    bool writeRefused_ = false;
 };
 
 // An integer as ini files hold it: decimal with one optional sign, within

@@ -495,10 +495,8 @@ BitmapPtr RGBBitmapToLabBitmap(const ZkBitmap* bitmap) {
 
 void BuildSourceGamut() {
     SetupViewingConditions();
-    // Resetting a grid moves the printer's black; the source gamut must not.
-    const float printerBlack = PrinterBlackL;
-    ResetGamutGrid(SourceGamut, 5);
-    PrinterBlackL = printerBlack;
+    // The source gamut leaves the printer's black where it is.
+    ResetGamutCells(SourceGamut, 5);
     double J, a, b;
     for (int i = 0; i <= 64; ++i)
         for (int j = 0; j <= 64; ++j)

@@ -112,7 +112,7 @@ std::vector<std::string_view> SplitCommas(std::string_view text) {
 }  // namespace
 
 void WriteGMASection(const TGMASettings& G, const std::string& Section, TBigIniFile& Ini) {
-    // The ini writer turns line breaks and NULs into blanks, so a description
+    // The ini writer turns line breaks into blanks, so a description
     // stays one value: it can add no section or key, and a bracket inside the
     // value is plain text.
     Ini.WriteString(Section, kGmaKeyDesc, ReadShortString(G.Desc));
@@ -130,13 +130,18 @@ void WriteGMASection(const TGMASettings& G, const std::string& Section, const st
 }
 
 void ReadGMASection(TGMASettings& G, const std::string& Section, const TBigIniFile& Ini) {
+    // Every read of a section switches the stage on, also one that fails.
+    LCMapEnabled = true;
+    ReadGMAValues(G, Section, Ini);
+}
+
+void ReadGMAValues(TGMASettings& G, const std::string& Section, const TBigIniFile& Ini) {
     InitGMARecord(G);
     WriteShortString(G.Desc, Ini.ReadString(Section, kGmaKeyDesc, "UNTITLED"));
     G.RenderingIntent = Ini.ReadInteger(Section, kGmaKeyIntent, 0);
     G.Method = Ini.ReadInteger(Section, kGmaKeyMethod, 0);
     if (Ini.ValueExists(Section, kGmaKeyDisabled))
         G.Disabled = Ini.ReadInteger(Section, kGmaKeyDisabled, G.Disabled) != 0 ? 1 : 0;
-    LCMapEnabled = true;
 
     const std::string global = Ini.ReadString(Section, kGmaKeyGlobal, "");
     if (!global.empty()) {

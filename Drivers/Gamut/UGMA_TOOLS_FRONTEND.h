@@ -52,10 +52,13 @@ bool ParseGMANumber(std::string_view text, double& value);
 // DISSABLED). The file version saves the file and throws when it cannot.
 void WriteGMASection(const TGMASettings& G, const std::string& Section, TBigIniFile& Ini);
 void WriteGMASection(const TGMASettings& G, const std::string& Section, const std::string& FileName);
-// Reads one set from a section over the defaults; sets LCMapEnabled. A
-// non-numeric item among the first six GMA items throws EConvertError, the
-// items before it having been stored.
+// Reads one set from a section over the defaults and sets LCMapEnabled
+// (before reading, so also when the reading fails). A non-numeric item among
+// the first six GMA items throws EConvertError, the items before it having
+// been stored.
 void ReadGMASection(TGMASettings& G, const std::string& Section, const TBigIniFile& Ini);
+// The same reading, LCMapEnabled left as it is: for a set that is not taken yet.
+void ReadGMAValues(TGMASettings& G, const std::string& Section, const TBigIniFile& Ini);
 void ReadGMASection(TGMASettings& G, const std::string& Section, const std::string& FileName);
 
 // The unit's start-up step: CurrentGMA gets the defaults.

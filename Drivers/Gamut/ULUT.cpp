@@ -16,6 +16,7 @@
 #include "Platform/IniFile.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Paths.h"
+#include "Platform/RegularFile.h"
 #include "Platform/ShortString.h"
 
 namespace zk350 {
@@ -34,11 +35,6 @@ constexpr const char* kInkCurveKeys[InkCount] = {"Black",  "Cyan",  "Magenta", "
 constexpr const char* kBlackGenKeys[BlackGenTableCount] = {
     "KR_TO_L", "L_TO_KR", "CR_TO_L", "L_TO_CR", "MR_TO_L", "L_TO_MR", "YR_TO_L", "L_TO_YR"};
 constexpr int kLastGmaSection = 20;
-
-bool IsFile(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
@@ -61,31 +57,6 @@ double ReadReal(const TBigIniFile& ini, const std::string& section, const std::s
                 double fallback) {
     double v = 0;
     return ParseProfileReal(ini.ReadString(section, key, ""), v) ? v : fallback;
-}
-
-// An integer as the ini reader takes it (decimal, or hexadecimal after "$"
-// or "0x", with a sign), or nothing.
-std::optional<int64_t> ParseItem(std::string_view t) {
-    bool negative = false;
-    if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
-        negative = t.front() == '-';
-        t.remove_prefix(1);
-    }
-    int base = 10;
-    if (!t.empty() && t.front() == '$') {
-        base = 16;
-        t.remove_prefix(1);
-    } else if (t.size() > 1 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-        base = 16;
-        t.remove_prefix(2);
-    }
-    if (t.empty()) return std::nullopt;
-    int64_t v = 0;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), v, base);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
-    v = negative ? -v : v;
-    if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-    return v;
 }
 
 // Items of a list where commas and blanks separate; blanks around a comma
@@ -127,22 +98,15 @@ struct TProfileImage {
     std::unique_ptr<TGamutTransform> Lut;
 };
 
-void ReadGamut(TProfileImage& p) {
+void ReadGamut(TProfileImage& p, const TBigIniFile& ini) {
     AllocGamutCells(p.Gamut);
     TGamutDescriptor d;
     d.Grid = &p.Gamut;
-    // Resetting a grid also moves PrinterBlackL; the loaded value comes from
-    // the descriptor's header when the profile is taken.
-    const float printerBlack = PrinterBlackL;
     try {
-        LoadGamutFromIni(p.FileName, d);
+        LoadGamutFromIni(ini, d);
     } catch (const GamutStreamError& e) {
         p.GamutRefusal = e.what();
-    } catch (...) {
-        PrinterBlackL = printerBlack;
-        throw;
     }
-    PrinterBlackL = printerBlack;
     p.BlackL = d.BlackL;
 }
 
@@ -186,7 +150,7 @@ std::string LutPathOf(const std::string& fileName, const TBigIniFile& ini) {
     std::string base = fileName.substr(folder.size());
     if (const size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
     const std::string own = ResolveNoCase(folder, base + ".LUT");
-    return IsFile(own) ? own : std::string();
+    return IsRegularFile(own) ? own : std::string();
 }
 
 // A table the profile names and that cannot be used throws with the file and
@@ -242,12 +206,12 @@ void ReadTable256(const TBigIniFile& Ini, const std::string& Section, const std:
     if (items.size() != Table.size()) return;
     TToneTable read{};
     for (size_t i = 0; i < items.size(); ++i) {
-        const std::optional<int64_t> v = ParseItem(items[i]);
+        const std::optional<int32_t> v = ParseIniInteger(items[i]);
         if (!v) {
             Table = IdentityToneTable();
             return;
         }
-        read[i] = static_cast<uint8_t>(static_cast<uint64_t>(*v) & 255);
+        read[i] = static_cast<uint8_t>(static_cast<uint32_t>(*v) & 255);
     }
     Table = read;
 }
@@ -256,23 +220,11 @@ void LoadProfileByName(const std::string& Name, bool WithLut, double Gamma) {
     TProfileImage p;
     p.FileName = CompleteProfileName(Name);
     const std::unique_ptr<TBigIniFile> ini = OpenProfileIni(p.FileName);
-    // Nothing below changes the module's state until the profile is taken.
-    const bool lcMap = LCMapEnabled;
+    // Nothing below changes the module's state until the profile is taken;
+    // the file is read once, so every part comes from the same text.
     p.Gma = CurrentGMA;
-    try {
-        ReadGMASection(p.Gma, "GMA_0", *ini);
-    } catch (...) {
-        LCMapEnabled = lcMap;
-        throw;
-    }
-    LCMapEnabled = lcMap;
-    if (!ini->FileName().empty()) ReadGamut(p);
-    else {
-        AllocGamutCells(p.Gamut);
-        const float printerBlack = PrinterBlackL;
-        ResetGamutGrid(p.Gamut, 5.0f);
-        PrinterBlackL = printerBlack;
-    }
+    ReadGMAValues(p.Gma, "GMA_0", *ini);
+    ReadGamut(p, *ini);
     ReadPoints(p, *ini);
     ReadInkTables(p, *ini, Gamma);
     std::string lutPath;
@@ -288,7 +240,7 @@ void LoadProfileByName(const std::string& Name, bool WithLut, double Gamma) {
     PaperWhite = p.White;
     PaperBlackPoint = p.Black;
     CurrentGMA = p.Gma;
-    LCMapEnabled = true;
+    LCMapEnabled = true;  // as every read of a GMA section
     InkCurves = p.Curves;
     BlackGenTables = p.BlackGen;
     CurrentGamutTransform = std::move(p.Lut);

@@ -47,10 +47,11 @@ std::string CompleteProfileName(const std::string& Name);
 // gamut boundary, paper white and black point, GMA_0 as the current GMA set,
 // ink curves (from the profile for gamma 0, else 255 (i/255)^gamma) and
 // black-generation tables, and with WithLut its lookup-table file. The file
-// is read and checked before anything changes, so a failure leaves the
+// is read once, and checked before anything changes, so a failure leaves the
 // profile loaded before as it was. A missing file loads as an empty one; a
-// lookup table it names that cannot be used (missing, another size, another
-// format) is a failure (ELookupTableError, naming the file and the reason).
+// damaged gamut boundary loads as the default sphere with a message; a lookup
+// table it names that cannot be used (missing, another size, another format)
+// is a failure (ELookupTableError, naming the file and the reason).
 // Its address goes into the log ini.
 void LoadProfile(const uint8_t* Name, uint8_t WithLut, double Gamma);
 // The same for a name held as text.
@@ -74,7 +75,8 @@ class TBigIniFile;
 bool ParseProfileReal(std::string Text, double& Value);
 
 // Replaces Table by the key's 256 comma- or blank-separated integers (the
-// low 8 bits of each); an item that is not an integer makes it the identity;
+// low 8 bits of each); an item that is not an integer as ini files hold one
+// (ParseIniInteger) makes it the identity;
 // a missing key or another count of items leaves it as it was.
 void ReadTable256(const TBigIniFile& Ini, const std::string& Section, const std::string& Key,
                   TToneTable& Table);

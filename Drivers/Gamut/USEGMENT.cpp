@@ -175,6 +175,11 @@ void AllocGamutCells(TGamutGrid& grid) {
 void FreeGamutCells(TGamutGrid& grid) { grid.cells_.reset(); }
 
 void ResetGamutGrid(TGamutGrid& grid, float radius) {
+    ResetGamutCells(grid, radius);
+    PrinterBlackL = 50.0f - radius;
+}
+
+void ResetGamutCells(TGamutGrid& grid, float radius) {
     for (int i = 0; i < kGbdSegments; ++i) {
         for (int j = 0; j < kGbdSegments; ++j) {
             TGamutCell& c = grid.Cell(i, j);
@@ -190,7 +195,6 @@ void ResetGamutGrid(TGamutGrid& grid, float radius) {
             c.Count = 0;
         }
     }
-    PrinterBlackL = 50.0f - radius;
 }
 
 void AddGamutPoint(TGamutGrid& grid, float L, float a, float b) {
@@ -509,7 +513,8 @@ void WriteGamutStream(TGamutDescriptor& d, std::vector<uint8_t>& stream) {
 void ReadGamutStream(TGamutDescriptor& d, std::span<const uint8_t> stream) {
     if (!d.Grid || !d.Grid->Allocated()) return;
     TGamutGrid& grid = *d.Grid;
-    ResetGamutGrid(grid, 5.0f);
+    // The black comes with the descriptor; PrinterBlackL is its owner's to take.
+    ResetGamutCells(grid, 5.0f);
     // Everything is checked before anything is taken, so a refused stream
     // leaves the sphere and the descriptor's header as they are.
     if (stream.size() < 4 || GetI32(stream, 0) != kGbdMaxIndex)

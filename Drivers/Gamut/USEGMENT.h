@@ -19,6 +19,8 @@
 
 namespace zk350 {
 
+class TBigIniFile;
+
 constexpr int kGbdMaxIndex = 20;  // highest segment index (NVal)
 constexpr int kGbdSegments = kGbdMaxIndex + 1;
 constexpr int kGbdCellCount = kGbdSegments * kGbdSegments;
@@ -151,6 +153,9 @@ void FreeGamutCells(TGamutGrid& grid);
 // A sphere of radius r, every cell empty; sets PrinterBlackL := 50 - r
 // whichever grid it resets.
 void ResetGamutGrid(TGamutGrid& grid, float radius);
+// The same sphere, PrinterBlackL left as it is: for a grid that is not the
+// printer's, or not yet taken as it.
+void ResetGamutCells(TGamutGrid& grid, float radius);
 void AddGamutPoint(TGamutGrid& grid, float L, float a, float b);
 void ClampCellToSegment(int hueIndex, int elevationIndex, TGamutGrid& grid);
 
@@ -188,7 +193,8 @@ void WriteGamutStream(TGamutDescriptor& d, std::vector<uint8_t>& stream);
 // Loads the stream into the descriptor's grid and header (the grid reference
 // is kept). A stream that is short, has another NVal or holds values that are
 // not finite is refused with GamutStreamError before anything is taken: the
-// grid is then a sphere of radius 5 and the header is unchanged.
+// grid is then a sphere of radius 5 and the header is unchanged. PrinterBlackL
+// is not touched: a caller that takes the grid as the printer's takes BlackL.
 void ReadGamutStream(TGamutDescriptor& d, std::span<const uint8_t> stream);
 
 // The stream as base64 text in lines of 60 characters (45 bytes), and back.
@@ -201,9 +207,12 @@ std::vector<uint8_t> GamutStreamFromLines(const std::vector<std::string>& lines)
 constexpr int kGbdMaxLineCount = 1000;
 void SaveGamutToIni(const std::string& fileName, TGamutDescriptor& d);
 // Without the section the grid is a sphere of radius 5 and BlackL 50. A
-// damaged section (COUNT beyond kGbdMaxLineCount, bad base64, a stream of
-// another size, another NVal, values that are not finite) leaves the same
-// state and throws GamutStreamError naming the file.
+// damaged section (a negative COUNT or one beyond kGbdMaxLineCount, no line
+// with text, bad base64, a stream of another size, another NVal, values that
+// are not finite) leaves the same state and throws GamutStreamError naming
+// the file. PrinterBlackL is not touched (see ReadGamutStream).
 void LoadGamutFromIni(const std::string& fileName, TGamutDescriptor& d);
+// The same from a profile already read.
+void LoadGamutFromIni(const TBigIniFile& ini, TGamutDescriptor& d);
 
 }  // namespace zk350

@@ -60,19 +60,31 @@ void SaveGamutToIni(const std::string& fileName, TGamutDescriptor& d) {
 
 void LoadGamutFromIni(const std::string& fileName, TGamutDescriptor& d) {
     if (!d.Grid || !d.Grid->Allocated()) return;
-    ResetGamutGrid(*d.Grid, 5.0f);
+    // A file that cannot be read leaves the sphere too.
+    ResetGamutCells(*d.Grid, 5.0f);
     d.BlackL = 50.0f;
     const TBigIniFile ini(fileName);
+    LoadGamutFromIni(ini, d);
+}
+
+void LoadGamutFromIni(const TBigIniFile& ini, TGamutDescriptor& d) {
+    if (!d.Grid || !d.Grid->Allocated()) return;
+    ResetGamutCells(*d.Grid, 5.0f);
+    d.BlackL = 50.0f;
+    if (!ini.SectionExists(kGbdSection)) return;
+    const std::string& fileName = ini.FileName();
     const int32_t count = ini.ReadInteger(kGbdSection, "COUNT", 0);
     // A stored boundary takes 119 lines; a count far beyond that is damage,
     // not a reason to look up millions of keys.
     if (count > kGbdMaxLineCount) Damaged(fileName, "COUNT " + std::to_string(count) + " is too large");
+    if (count < 0) Damaged(fileName, "COUNT " + std::to_string(count) + " is negative");
     std::vector<std::string> lines;
     for (int32_t k = 0; k < count; ++k) {
         std::string line = ini.ReadString(kGbdSection, std::to_string(k), "");
         if (!line.empty()) lines.push_back(std::move(line));
     }
-    if (lines.empty()) return;
+    // A section that is there but holds no boundary is damage as well.
+    if (lines.empty()) Damaged(fileName, "it holds no lines");
     std::vector<uint8_t> stream;
     try {
         stream = GamutStreamFromLines(lines);

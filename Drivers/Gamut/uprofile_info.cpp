@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <memory>
 
-#include <sys/stat.h>
-
 #include <QColor>
 #include <QImage>
 #include <QImageReader>
@@ -25,6 +23,7 @@
 #include "Platform/IniFile.h"
 #include "Platform/Paths.h"
 #include "Platform/QtApplication.h"
+#include "Platform/RegularFile.h"
 
 namespace zk350 {
 namespace {
@@ -57,13 +56,6 @@ std::string UserGmaPath(const std::string& Path) {
         if (startsPart && endsPart) throw std::runtime_error("Profile path with \"..\": " + Path);
     }
     return path;
-}
-
-bool IsRegularFile(const std::string& path, int64_t* size = nullptr) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (size) *size = st.st_size;
-    return true;
 }
 
 BitmapPtr NewDiagram() { return MakeBitmap(kDiagramSide, kDiagramSide, 24); }

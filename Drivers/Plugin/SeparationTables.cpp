@@ -37,6 +37,7 @@
 #include "Platform/MessageBox.h"
 #include "Platform/Paths.h"
 #include "Platform/QtApplication.h"
+#include "Platform/RegularFile.h"
 #include "Platform/ShortString.h"
 #include "zk350/plugin.h"
 
@@ -68,11 +69,6 @@ void LoadJobProfile(bool withLut) {
     LoadProfile(PluginSettings.ProfilePath, withLut ? 1 : 0, 0.0);
 }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 void WriteCell(int32_t InkCount, int32_t i, int32_t j, int32_t k, const std::array<uint8_t, 8>& v) {
     const int32_t cell = LutCell(i, j, k);
     const int32_t n = InkCount >= 8 ? 8 : InkCount >= 6 ? 6 : 4;
@@ -80,6 +76,7 @@ void WriteCell(int32_t InkCount, int32_t i, int32_t j, int32_t k, const std::arr
         if (InkTables[t]) InkTables[t][cell] = v[t];
 }
 
+// Eight stored values through the ink curves.
 std::array<uint8_t, 8> StoredInks(const TInkAdjustment& A, int32_t K, int32_t C, int32_t M,
                                   int32_t Y, int32_t O, int32_t G, int32_t R, int32_t B) {
     ApplyCurves(A, C, M, Y, K, O, G, R, B);
@@ -88,12 +85,23 @@ std::array<uint8_t, 8> StoredInks(const TInkAdjustment& A, int32_t K, int32_t C,
 }
 
 // Six ink amounts of a colour through black generation, the ink limit and the
-// curves; red and blue carry no ink.
+// curves; red and blue carry no ink, through their curves as an ink code does.
 std::array<uint8_t, 8> AdjustedInks(const TInkAdjustment& A, int32_t K, int32_t C, int32_t M,
                                     int32_t Y, int32_t O, int32_t G) {
     ApplyBlackGeneration(A, C, M, Y, K);
     ApplyInkLimit(A, C, M, Y, K, O, G);
     return StoredInks(A, 255 - K, 255 - C, 255 - M, 255 - Y, 255 - O, 255 - G, 255, 255);
+}
+
+// The profile and generic fills: red and blue are 255, whatever their curves give.
+std::array<uint8_t, 8> WithoutRedAndBlue(std::array<uint8_t, 8> v) {
+    v[6] = v[7] = 255;
+    return v;
+}
+
+std::array<uint8_t, 8> FilledInks(const TInkAdjustment& A, int32_t K, int32_t C, int32_t M,
+                                  int32_t Y, int32_t O, int32_t G) {
+    return WithoutRedAndBlue(AdjustedInks(A, K, C, M, Y, O, G));
 }
 
 std::array<uint8_t, 8> GenericInks(const TInkAdjustment& A, int32_t R, int32_t G, int32_t B) {
@@ -107,7 +115,7 @@ std::array<uint8_t, 8> GenericInks(const TInkAdjustment& A, int32_t R, int32_t G
         ApplyBlackGeneration(A, c, m, y, k);
         ApplyInkLimit(A, c, m, y, k, o, g);
     }
-    return StoredInks(A, 255 - k, 255 - c, 255 - m, 255 - y, 255, 255, 255, 255);
+    return WithoutRedAndBlue(StoredInks(A, 255 - k, 255 - c, 255 - m, 255 - y, 255, 255, 255, 255));
 }
 
 bool IsGenericBuild() {
@@ -216,7 +224,7 @@ std::array<uint8_t, 8> ProfileCellInks(int32_t Value1, int32_t Value2, int32_t V
     // One colour at a time through the scalar road of the appearance model,
     // so the tables are the same bytes on every processor.
     ColorToInks(Value1, Value2, Value3, IsLab, K, C, M, Y, O, G);
-    return AdjustedInks(CurrentInkAdjustment(), K, C, M, Y, O, G);
+    return FilledInks(CurrentInkAdjustment(), K, C, M, Y, O, G);
 }
 
 std::array<uint8_t, 8> GenericCellInks(int32_t R, int32_t G, int32_t B) {
@@ -301,7 +309,7 @@ std::array<uint8_t, 8> SnapshotCellInks(const TLutBuildSnapshot& S, int32_t i, i
     else
         ColorToInks(S.Source, S.Mapping(), S.Lut.get(), GridValue(i), GridValue(j), GridValue(k),
                     false, K, C, M, Y, O, G);
-    return AdjustedInks(adjustment, K, C, M, Y, O, G);
+    return FilledInks(adjustment, K, C, M, Y, O, G);
 }
 
 std::array<uint8_t, 8> SnapshotWhiteInks(const TLutBuildSnapshot& S) {

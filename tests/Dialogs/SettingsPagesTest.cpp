@@ -4,12 +4,17 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <functional>
 
 #include "Drivers/Dialogs/SettingsPages.h"
+#include "Drivers/Gamut/FolderSettings.h"
+#include "Drivers/Plugin/SettingsPersistence.h"
 #include "Drivers/Print/uprintcontroller.h"
 #include "Drivers/Print/uprintUtils.h"
 #include "Platform/Registry.h"
 #include "host/JobStreamReader.h"
+#include "support/FileSizeLimit.h"
+#include "support/TestEnvironment.h"
 
 namespace zk350 {
 namespace {
@@ -140,6 +145,36 @@ TEST(Presets, StoreLoadRemoveAndForeignValues) {
 
     RemovePreset("Fine / glossy \\ 100%");
     EXPECT_EQ(PresetNames().size(), 3u);
+}
+
+// The block, the presets and the folders share one store: a change the disk
+// refuses part-way is reported, and the store keeps every value it had.
+TEST(Presets, StoreWritesThatFailKeepTheStoreWhole) {
+    TPluginSettings block{};
+    block.BlockSize = 2248;
+    block.DitherType = 4;
+    StorePreset("Draft", block);
+    StorePreset("Fine", block);
+    WritePathSetting("ProfileDir", test::MakeTempFolder("profiles"));
+    const std::string before = test::ReadFileText(Registry::StorePath());
+    ASSERT_GT(before.size(), 4096u);
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } writes[] = {
+        {"the block", [] { SaveSettingsToRegistry(); }},
+        {"a new preset", [&] { StorePreset("Glossy", block); }},
+        {"a removed preset", [] { RemovePreset("Draft"); }},
+        {"a folder", [] { WritePathSetting("ProfileDir", ""); }},
+    };
+    for (const auto& w : writes) {
+        {
+            test::FileSizeLimit limit(1024);
+            EXPECT_THROW(w.write(), std::runtime_error) << w.what;
+        }
+        EXPECT_TRUE(test::ReadFileText(Registry::StorePath()) == before) << w.what;
+    }
+    EXPECT_EQ(PresetNames(), (std::vector<std::string>{"Draft", "Fine"}));
 }
 
 TEST(DitherPreview, SameDotsAsThePrintAtNoiseZero) {

@@ -159,13 +159,10 @@ TEST(GamutStream, Base64LinesAndTheProfileSectionRoundTrip) {
         }
 }
 
-TEST(GamutStream, MissingOrEmptySectionLeavesRadiusFiveSphere) {
+TEST(GamutStream, MissingSectionLeavesRadiusFiveSphere) {
     const char* texts[] = {
-        "",                                   // no section
-        "[GBD]\r\nCOUNT=0\r\n0=AAAA\r\n",     // COUNT 0
-        "[GBD]\r\nCOUNT=3\r\n",               // no lines
-        "[GBD]\r\nCOUNT=-5\r\n",              // a negative count reads nothing
-        "[gbd]\r\ncount=2\r\n0=\r\n1=\r\n",   // empty lines are skipped
+        "",                                   // no file text
+        "[Curves]\r\nCOUNT=3\r\n0=AAAA\r\n",  // no GBD section
     };
     int n = 0;
     for (const char* text : texts) {
@@ -230,6 +227,12 @@ TEST(GamutStream, DamagedSectionsAreRefused) {
         {"count short of the lines", SectionText(lines, 118), "bytes"},
         {"a line twice", withLines([](auto& l) { l.insert(l.begin() + 10, l[10]); }), "5357 bytes"},
         {"one stray byte", SectionText({"AAAA"}, 1), "3 bytes"},
+        // A section that holds no boundary drops it as loudly as other damage.
+        {"COUNT 0", "[GBD]\r\nCOUNT=0\r\n0=AAAA\r\n", "no lines"},
+        {"no lines", "[GBD]\r\nCOUNT=3\r\n", "no lines"},
+        {"no COUNT", "[GBD]\r\n0=AAAA\r\n", "no lines"},
+        {"only empty lines", "[gbd]\r\ncount=2\r\n0=\r\n1=\r\n", "no lines"},
+        {"negative count", "[GBD]\r\nCOUNT=-5\r\n0=AAAA\r\n", "COUNT -5"},
         {"other NVal", withStream([](auto& s) { s[0] = 21; }), "GAMUT NVAL WRONG SIZE"},
         {"NaN radius", withStream([&](auto& s) { SetF32(s, 20 + 12 * 200 + 8, nan); }),
          "NOT FINITE"},

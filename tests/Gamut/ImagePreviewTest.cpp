@@ -210,6 +210,25 @@ TEST_F(Preview, BlackTakesEntryOneAndTheRedMarkerPassesNoError) {
     EXPECT_EQ(PreviewIndexImage.Index[1], 2);
 }
 
+// The error goes 7/16 to the next pixel of the row and, in the row below,
+// 3/16 behind, 5/16 straight down and 1/16 ahead. Greys between the entries 0, 8, 16 and 24 (all in one
+// candidate list) chosen so that any other placement of the four shares
+// gives another index image; worked by hand: 13 takes 16 (error -3), its
+// neighbour 13 - 21/16 takes 8 on the tie (error 4), and so on.
+TEST_F(Preview, ErrorSharesGoWhereTheRowsScanDirectionPutsThem) {
+    PreviewPalette.assign(5, TPaletteEntry{});
+    const Rgb colours[5] = {{255, 0, 0}, {0, 0, 0}, {8, 8, 8}, {16, 16, 16}, {24, 24, 24}};
+    for (int i = 0; i < 5; ++i) {
+        PreviewPalette[i].Red = uint8_t(colours[i].r), PreviewPalette[i].Green = uint8_t(colours[i].g);
+        PreviewPalette[i].Blue = uint8_t(colours[i].b), PreviewPalette[i].Index = i;
+    }
+    const int greys[2][3] = {{13, 13, 18}, {20, 17, 11}};
+    BitmapPtr img = Image(3, 2, [&](int x, int y) { return Rgb{greys[y][x], greys[y][x], greys[y][x]}; });
+    DitherToPalette(img.get());
+    ASSERT_EQ(PreviewIndexImage.Width, 3);
+    EXPECT_EQ(PreviewIndexImage.Index, (std::vector<int32_t>{3, 2, 3, 3, 4, 2}));
+}
+
 TEST_F(Preview, CandidateListsHoldTheNearestEntryOfEveryColour) {
     BitmapPtr scene = TestScene(64, 48);
     QuantizePreviewImage(scene.get(), 60, 0);

@@ -4,9 +4,15 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Drivers/Gamut/InkPipeline.h"
 #include "Gamut/ProfileState.h"
@@ -94,7 +100,14 @@ TEST_F(ProfileLoading, TablesOfTheWrongShapeKeepOrResetTheCurve) {
         {"negative items wrap", List(256, [](int i) { return i - 256; }), 200},
         {"hexadecimal items", List(256, [](int) { return 0; }).replace(0, 1, "$FF"), 0},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Integers as ini files hold them, nothing else: one sign, and none before
+    // or after the hexadecimal mark.
+    for (const char* item : {"--5", "+-5", "-+5", "0x-5", "$-5", "-$5", "-0x5", "+$5", "2147483648"})
+        all.push_back({item, List(255, Half) + "," + item, 200});
+    for (const char* item : {"+5", "-5", "0x5", "$fffffff5", "-2147483648"})
+        all.push_back({item, List(255, Half) + "," + item, 100});
+    for (const Case& c : all) {
         WriteFileText(folder + "t.icc", "[Curves]\nBlack=" + c.value + "\n");
         LoadProfileByName(folder + "t.icc", false, 0.0);
         EXPECT_EQ(InkCurves.Curve[InkK][200], c.expectedAt200) << c.what;
@@ -273,6 +286,61 @@ TEST_F(ProfileLoading, ProfilesThatAreNoTextFiles) {
     EXPECT_EQ(ReadShortString(CurrentGMA.Desc), "rest");
     EXPECT_EQ(PrinterBlackL, 50.0f);
     EXPECT_EQ(PrinterGamut.Cell(3, 10).Radius, 5.0f);
+}
+
+// A section that is there but holds no boundary is refused with the same
+// message as other damage to it.
+TEST_F(ProfileLoading, AGamutSectionWithoutABoundaryIsShown) {
+    for (const char* text : {"[GBD]\nCOUNT=-5\n0=AAAA\n", "[GBD]\nCOUNT=4\n", "[GBD]\n"}) {
+        WriteFileText(folder + "gbd.icc", std::string(text) + "[GMA_0]\nDESC=rest\n");
+        ScopedMessageResponder messages;
+        LoadProfileByName(folder + "gbd.icc", false, 0.0);
+        ASSERT_EQ(messages.Messages().size(), 1u) << text;
+        EXPECT_NE(messages.Messages()[0].text.find("GBD section of " + folder + "gbd.icc is damaged"),
+                  std::string::npos)
+            << messages.Messages()[0].text;
+        EXPECT_EQ(ReadShortString(CurrentGMA.Desc), "rest");
+        EXPECT_EQ(PrinterGamut.Cell(3, 10).Radius, 5.0f);
+        EXPECT_EQ(PrinterBlackL, 50.0f);
+    }
+}
+
+// A profile replaced while it loads is taken whole, the old one or the new
+// one, never its set from one and its boundary from the other.
+TEST_F(ProfileLoading, AProfileReplacedDuringTheLoadIsNeverMixed) {
+    auto write = [&](const std::string& name, float blackL) {
+        WriteFileText(folder + name, "[GMA_0]\r\nDESC=" + name + "\r\n");
+        TGamutGrid grid;
+        AllocGamutCells(grid);
+        ResetGamutCells(grid, 20.0f);
+        TGamutDescriptor d{20, 20, blackL, 0, &grid};
+        SaveGamutToIni(folder + name, d);
+    };
+    write("a.icc", 10.0f);
+    write("b.icc", 30.0f);
+    const std::string path = folder + "p.icc", next = folder + "next.icc";
+    ASSERT_EQ(::link((folder + "a.icc").c_str(), path.c_str()), 0);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        for (int n = 0; !stop.load(); ++n) {
+            ::link((folder + (n % 2 ? "a.icc" : "b.icc")).c_str(), next.c_str());
+            ::rename(next.c_str(), path.c_str());
+        }
+    });
+    int seen[2] = {0, 0}, mixed = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (mixed == 0 && std::chrono::steady_clock::now() < until &&
+           (seen[0] + seen[1] < 2000 || !seen[0] || !seen[1])) {
+        LoadProfileByName(path, false, 0.0);
+        const bool a = ReadShortString(CurrentGMA.Desc) == "a.icc";
+        ++seen[a ? 0 : 1];
+        if (PrinterBlackL != (a ? 10.0f : 30.0f)) ++mixed;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(mixed, 0) << "loads of a: " << seen[0] << ", of b: " << seen[1];
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
 }
 
 TEST_F(ProfileLoading, FreeingKeepsTheNameAndDropsTheTables) {

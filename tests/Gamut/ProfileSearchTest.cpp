@@ -224,6 +224,40 @@ TEST(ProfileDiagrams, ToneCurvesOfTheSampleProfileAndTheProfileFreedAfterwards) 
     DeleteBitmap(curves);
 }
 
+// Each ink's curve is drawn with its own pen: a profile whose curves are flat
+// at six outputs draws six upright lines, each in its ink's colour.
+TEST(ProfileDiagrams, EachToneCurveInItsInksColour) {
+    const struct {
+        const char* key;
+        int out;
+        QRgb pen;
+    } inks[] = {
+        {"Black", 30, 0x000000}, {"Cyan", 70, 0x00FFFF},  {"Magenta", 110, 0x800080},
+        {"Yellow", 150, 0xFFFF00}, {"Orange", 190, 0xFF0000}, {"Green", 230, 0x008000},
+    };
+    std::string text = "[Curves]\n";
+    for (const auto& ink : inks) {
+        text += std::string(ink.key) + "=";
+        for (int i = 0; i < 256; ++i) text += std::to_string(ink.out) + (i < 255 ? "," : "\n");
+    }
+    const std::string profile = test::MakeTempFolder("curves") + "flat.icc";
+    test::WriteFileText(profile, text);
+    ZkBitmap* curves = MakeToneCurveBitmap(profile);
+    ASSERT_NE(curves, nullptr);
+    for (const auto& ink : inks) {
+        const int x = (curves->Width - 4) * ink.out / 255 + 2;
+        int inPen = 0, others = 0;
+        for (int y = 2; y < curves->Height - 2; ++y) {
+            const QRgb p = Pixel(curves, x, y);
+            if (p == ink.pen) ++inPen;
+            else if (p != 0xC0C0C0) ++others;  // the diagonal crosses once
+        }
+        EXPECT_GE(inPen, curves->Height - 6) << ink.key << " at x " << x;
+        EXPECT_EQ(others, 0) << ink.key << " at x " << x;
+    }
+    DeleteBitmap(curves);
+}
+
 // A BMP header claiming `w` x `h` pixels of 24 bits, and no pixels.
 std::string BmpHeader(int32_t w, int32_t h) {
     std::string b(54, '\0');

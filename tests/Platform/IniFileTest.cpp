@@ -9,6 +9,7 @@
 
 #include "Platform/IniFile.h"
 #include "Platform/Paths.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnvironment.h"
 
 namespace zk350 {
@@ -103,12 +104,64 @@ TEST(IniFile, AValuesTrailingCarriageReturnSurvivesRewrites) {
     }
 }
 
+// A NUL is a byte like any other: the file is not changed by writing back
+// what was read, and a value written with one reads back as written.
+TEST(IniFile, ANulInAValueReadsBackAsWritten) {
+    const std::string path = test::MakeTempFolder("ini") + "nul.ini";
+    const std::string text = std::string("[MON_0]\r\nDESC=Left\0Right\r\n[K\0a]\r\nx=1\r\n[K\0b]\r\nx=2\r\n", 50);
+    test::WriteFileText(path, text);
+    {
+        TBigIniFile ini(path);
+        const std::string desc = ini.ReadString("MON_0", "DESC", "");
+        EXPECT_EQ(desc, std::string("Left\0Right", 10));
+        ini.WriteString("MON_0", "DESC", desc);
+        EXPECT_FALSE(ini.Modified());
+        // Names differ after a NUL too.
+        EXPECT_EQ(ini.ReadString(std::string("k\0B", 3), "x", ""), "2");
+        ini.WriteString("MON_0", "Other", std::string("\0in\0", 4));
+    }
+    const TBigIniFile back(path);
+    EXPECT_EQ(back.ReadString("MON_0", "Other", ""), std::string("\0in\0", 4));
+    EXPECT_EQ(back.ReadString("MON_0", "DESC", ""), std::string("Left\0Right", 10));
+}
+
 TEST(IniFile, NonRegularFileIsRefused) {
     const std::string dir = test::MakeTempFolder("ini");
     const std::string fifo = dir + "pipe.ini";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_THROW(TBigIniFile{fifo}, std::runtime_error);
     EXPECT_THROW(TBigIniFile{dir}, std::runtime_error);
+}
+
+// A rewrite that the disk refuses part-way (here a file-size limit below the
+// new text) is reported, and the old file stays whole with no temporary left.
+TEST(IniFile, AWriteThatFailsLeavesTheOldFileWhole) {
+    const std::string folder = test::MakeTempFolder("limit");
+    const std::string path = folder + "store.ini";
+    std::string old = "; kept\r\n[S]\r\n";
+    for (int i = 0; i < 150; ++i) old += "Key" + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
+    ASSERT_GT(old.size(), 2048u);
+    const std::vector<std::string> listing = {"store.ini"};
+
+    test::WriteFileText(path, old);
+    TBigIniFile ini(path);
+    ini.WriteString("S", "New", "x");
+    {
+        test::FileSizeLimit limit(1024);
+        try {
+            ini.UpdateFile();
+            ADD_FAILURE() << "a cut write was reported as written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(WritePrivateProfileString("S", "Key1", "changed", path), std::runtime_error);
+    }
+    EXPECT_EQ(test::ReadFileText(path), old);
+    EXPECT_EQ(test::FolderListing(folder), listing);
+    // The change is still pending, and goes out once the disk takes it.
+    EXPECT_TRUE(ini.Modified());
+    ini.UpdateFile();
+    EXPECT_EQ(TBigIniFile(path).ReadString("S", "New", ""), "x");
 }
 
 TEST(IniFile, PrivateProfileGoesToTheWindowsFolder) {

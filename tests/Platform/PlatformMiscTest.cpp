@@ -12,6 +12,7 @@
 #include "Platform/ExportBarrier.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Paths.h"
+#include "Platform/RegularFile.h"
 #include "Platform/ShortString.h"
 #include "support/TestEnvironment.h"
 
@@ -63,6 +64,32 @@ TEST(MessageBox, HeadlessTakesTheDefaultButton) {
     EXPECT_EQ(ShowMessage("Failed", "", MsgButtons::AbortRetry), MsgResult::Abort);
     ScopedMessageResponder no([](const MessageRequest&) { return MsgResult::No; });
     EXPECT_EQ(ShowMessage("Go on?", "Question", MsgButtons::YesNo), MsgResult::No);
+}
+
+TEST(RegularFile, FilesAndLinksToThemOnly) {
+    const std::string folder = test::MakeTempFolder("kinds");
+    test::WriteFileText(folder + "file", "12345");
+    test::WriteFileText(folder + "empty", "");
+    ASSERT_EQ(::symlink((folder + "file").c_str(), (folder + "link").c_str()), 0);
+    ASSERT_EQ(::symlink((folder + "gone").c_str(), (folder + "dangling").c_str()), 0);
+    ASSERT_EQ(::symlink(folder.c_str(), (folder + "folderlink").c_str()), 0);
+    ASSERT_EQ(::mkfifo((folder + "fifo").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        bool regular;
+        int64_t size;
+    } cases[] = {
+        {folder + "file", true, 5},     {folder + "empty", true, 0},
+        {folder + "link", true, 5},     {folder + "dangling", false, -1},
+        {folder, false, -1},            {folder + "folderlink", false, -1},
+        {folder + "fifo", false, -1},   {"/dev/null", false, -1},
+        {folder + "missing", false, -1}, {"", false, -1},
+    };
+    for (const auto& c : cases) {
+        int64_t size = -1;
+        EXPECT_EQ(IsRegularFile(c.path, &size), c.regular) << c.path;
+        EXPECT_EQ(size, c.size) << c.path;
+    }
 }
 
 TEST(Paths, FoldersAndCaseInsensitiveLookup) {

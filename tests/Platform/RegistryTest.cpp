@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Paths.h"
 #include "Platform/Registry.h"
+#include "support/FileSizeLimit.h"
+#include "support/TestEnvironment.h"
 
 namespace zk350 {
 namespace {
@@ -46,6 +49,36 @@ TEST(Registry, NamesAreEscapedAndListed) {
     EXPECT_FALSE(Registry::ValueExists(presets, "a=b"));
     EXPECT_EQ(Registry::ValueNames(presets).size(), 3u);
     EXPECT_FALSE(Registry::KeyExists("\\software\\Other"));
+}
+
+// Every change rewrites the store; one the disk refuses is reported and the
+// store keeps every value it held.
+TEST(Registry, AChangeThatCannotBeWrittenFailsAndKeepsTheStore) {
+    std::vector<uint8_t> block(2248, 0x5a);
+    Registry::WriteBinary(kKey, "Quarnel_ZK350", block.data(), block.size());
+    Registry::WriteString(kKey, "ProfileDir", "/profiles/");
+    const std::string before = test::ReadFileText(Registry::StorePath());
+    ASSERT_GT(before.size(), 2048u);
+    const std::vector<uint8_t> other(2248, 0x33);
+    const struct {
+        const char* what;
+        void (*change)(const std::vector<uint8_t>&);
+    } changes[] = {
+        {"binary", [](const std::vector<uint8_t>& b) { Registry::WriteBinary(kKey, "Quarnel_ZK350", b.data(), b.size()); }},
+        {"string", [](const std::vector<uint8_t>&) { Registry::WriteString(kKey, "ImageDir", std::string(200, 'i')); }},
+        {"integer", [](const std::vector<uint8_t>&) { Registry::WriteInteger(kKey, "Count", 7); }},
+        {"new key", [](const std::vector<uint8_t>&) { Registry::CreateKey(kKey + "\\Presets"); }},
+        {"delete", [](const std::vector<uint8_t>&) { Registry::DeleteValue(kKey, "ProfileDir"); }},
+    };
+    for (const auto& c : changes) {
+        {
+            test::FileSizeLimit limit(1024);
+            EXPECT_THROW(c.change(other), std::runtime_error) << c.what;
+        }
+        EXPECT_TRUE(test::ReadFileText(Registry::StorePath()) == before) << c.what;
+    }
+    EXPECT_EQ(test::FolderListing(WindowsFolder()), std::vector<std::string>{"registry.ini"});
+    EXPECT_EQ(Registry::ReadBinary(kKey, "Quarnel_ZK350"), block);
 }
 
 }  // namespace

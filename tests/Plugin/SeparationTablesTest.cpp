@@ -119,10 +119,45 @@ TEST_F(SeparationTables, GenericCellsAreGreyComponentInks) {
         {100, 100, 200, {200, 255 - 127, 255 - 127, 255, 255, 255, 255, 255}},
     };
     for (const Case& c : cases) EXPECT_EQ(GenericCellInks(c.r, c.g, c.b), c.stored) << c.r << "," << c.g << "," << c.b;
-    // The ink curves apply last, to every ink, red and blue included.
+    // The ink curves apply last; red and blue get no ink, whatever their curves.
     InkCurves.Curve[InkK][0] = 9;
     InkCurves.Curve[InkR][255] = 7;
-    EXPECT_EQ(GenericCellInks(0, 0, 0), (TInks{9, 255, 255, 255, 255, 255, 7, 255}));
+    InkCurves.Curve[InkB][255] = 3;
+    EXPECT_EQ(GenericCellInks(0, 0, 0), (TInks{9, 255, 255, 255, 255, 255, 255, 255}));
+}
+
+// Eight-ink tables: the profile and generic fills write 255 into red and blue
+// whatever those curves give to no ink; only the white fix-up, an ink-coded
+// pixel, passes them through the curves.
+TEST_F(SeparationTables, RedAndBlueTablesHoldNoInk) {
+    auto endingAt = [](int last) {
+        std::string list;
+        for (int v = 0; v < 256; ++v) list += std::to_string(v == 255 ? last : v) + (v < 255 ? "," : "");
+        return list;
+    };
+    const std::string profile = test::MakeTempFolder("curves") + "curves.ini";
+    test::WriteFileText(profile, "[Curves]\nRed=" + endingAt(200) + "\nBlue=" + endingAt(100) + "\n");
+    WriteShortString(PluginSettings.ProfilePath, profile);
+    for (const uint8_t generic : {0, 1})
+        for (const int32_t mode : {1, 2}) {
+            UseDefaultProfileOption = generic;
+            Build(mode, 8);
+            ASSERT_TRUE(InkTables[6] && InkTables[7]);
+            int others = 0;
+            for (int32_t cell = 0; cell < kLutCells; ++cell) {
+                const int32_t i = cell / 4225, j = cell / 65 % 65, k = cell % 65;
+                const bool white = mode == 1 ? i >= 63 && j >= 63 && k >= 63
+                                             : i == 64 && j == 32 && k == 32;
+                const TInks v = Cell(i, j, k);
+                if (white) {
+                    EXPECT_EQ(v[InkR], 200) << i << "," << j << "," << k;
+                    EXPECT_EQ(v[InkB], 100) << i << "," << j << "," << k;
+                } else if (v[InkR] != 255 || v[InkB] != 255) {
+                    ++others;
+                }
+            }
+            EXPECT_EQ(others, 0) << "mode " << mode << (generic ? ", generic" : ", profile");
+        }
 }
 
 TEST_F(SeparationTables, AnRgbJobWithoutAProfileGetsGenericTablesAfterAWarning) {

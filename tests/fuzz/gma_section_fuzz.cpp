@@ -22,7 +22,7 @@ bool PlainText(const std::string& v) {
     if (!v.empty() &&
         (v.front() == ' ' || v.front() == '\t' || v.back() == ' ' || v.back() == '\t'))
         return false;
-    return v.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+    return v.find_first_of("\r\n") == std::string::npos;
 }
 
 // The largest difference that writing with four decimals (or eight

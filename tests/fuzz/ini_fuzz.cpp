@@ -30,7 +30,7 @@ bool Blank(char c) { return c == ' ' || c == '\t'; }
 // Texts the writer stores unchanged: one line, no surrounding blanks.
 bool PlainValue(const std::string& v) {
     if (!v.empty() && (Blank(v.front()) || Blank(v.back()))) return false;
-    return v.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+    return v.find_first_of("\r\n") == std::string::npos;
 }
 bool PlainKey(const std::string& k) {
     return !k.empty() && PlainValue(k) && k.find('=') == std::string::npos && k[0] != '[' &&

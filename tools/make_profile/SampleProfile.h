@@ -181,9 +181,7 @@ inline std::vector<uint8_t> SampleLutImage() {
 // spans about 7 units at L 98), so the amounts are spaced as squares, fine
 // near no ink and about 1/16 apart near full ink.
 inline void BuildSampleGamut(TGamutGrid& grid, float& blackL) {
-    const float printerBlack = PrinterBlackL;
-    ResetGamutGrid(grid, 5.0f);
-    PrinterBlackL = printerBlack;
+    ResetGamutCells(grid, 5.0f);
     constexpr int kSteps = 32, kBlackLevels = 4;
     auto amount = [](int i) {
         const double t = i / double(kSteps);
