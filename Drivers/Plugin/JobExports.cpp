@@ -185,6 +185,8 @@ void JobGuarded(const char* exportName, F&& body) noexcept {
 
 }  // namespace
 
+bool PrintJobOpen() { return PrintEngine != nullptr || g_jobExportRunning; }
+
 bool PrintEngineErrorFlag() { return PrintEngine && PrintEngine->ErrorFlag; }
 
 void SendRowToEngine() {

@@ -35,6 +35,10 @@ inline constexpr std::string_view StageFooter = "Printing Footer...";
 inline constexpr std::string_view StageFinalizing = "Finalizing Printjob...";
 inline constexpr std::string_view StagePrintError = "Print Error Detected!";
 
+// True from Prepare_PrintJob to Finalize_PrintJob (while a job has its
+// engine), and while a job call runs.
+bool PrintJobOpen();
+
 // True while the current job's engine reports a failed open or write.
 bool PrintEngineErrorFlag();
 
