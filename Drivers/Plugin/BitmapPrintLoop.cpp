@@ -119,14 +119,14 @@ bool PrintInkBitmap(const ZkBitmap& Bitmap, const int32_t Resolution[2], int32_t
     SetWaitCursor(true);
     try {
         bool lastFailed = false;  // the last checked step returned 1
-        bool stopped = false;     // the user chose Abort after a failed step
-        if (Prepare_PrintJob(W, H, OutW, OutH, InputMode, jobName.data()) == 1 &&
-            ConfirmContinueAfterError()) {
-            // No document was started: nothing to end.
-        } else {
+        bool stopped = false;     // Abort after a failed step, or in the status window
+        // Abort after a failed Prepare_PrintJob starts no document: nothing to end.
+        if (!(Prepare_PrintJob(W, H, OutW, OutH, InputMode, jobName.data()) == 1 &&
+              ConfirmContinueAfterError())) {
             do lastFailed = Plugin_OpenPrinter() == 1;
             while (lastFailed && !(stopped = ConfirmContinueAfterError()));
-            if (!stopped) stopped = FailedAndStopped(Plugin_StartDoc(documentName.data()), lastFailed);
+            if (!stopped)
+                stopped = FailedAndStopped(Plugin_StartDoc(documentName.data()), lastFailed);
             for (int32_t page = 1; !stopped && page <= JobSettings.Copies; ++page) {
                 stopped = FailedAndStopped(Plugin_StartPage(page), lastFailed);
                 int32_t lastSource = -1;
