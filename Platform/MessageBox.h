@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class QMessageBox;
+
 namespace zk350 {
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetry, AbortRetryIgnore, RetryCancel };
@@ -37,6 +39,10 @@ bool Confirm(const std::string& text, const std::string& caption = {});
 // empty answer tells the caller to stop.
 std::string InputBox(const std::string& caption, const std::string& prompt,
                      const std::string& proposal);
+
+// Widens a box so that the window manager's title bar shows its caption
+// whole: a short text alone makes a box narrower than its caption.
+void FitToCaption(QMessageBox& box);
 
 // The button a box takes when nobody can answer it: the first of its set.
 MsgResult DefaultButton(MsgButtons buttons);
