@@ -464,7 +464,7 @@ void Tprintstatusform::Connect() {
 Tprintstatusform::~Tprintstatusform() = default;
 
 void Tprintstatusform::FormCreate() {
-    CheckBox1Click();
+    ShowGaugeCaption();
     SpeedButton2Click();
 }
 
@@ -551,10 +551,13 @@ void Tprintstatusform::RadioButton1Click() { ShowSeparation(); }
 void Tprintstatusform::CGRAYSCALEClick() { ShowSeparation(); }
 
 void Tprintstatusform::CheckBox1Click() {
-    const bool paper = CheckBox1->isChecked();
-    label_gaugecaption->setText(paper ? "Of the paper" : "Share of all ink");
+    ShowGaugeCaption();
     if (PreviewSize > 0 && PreviewWidth > 0)
-        ShowGauges(ComputeCoverage(CurrentPreview(), paper));
+        ShowGauges(ComputeCoverage(CurrentPreview(), CheckBox1->isChecked()));
+}
+
+void Tprintstatusform::ShowGaugeCaption() {
+    label_gaugecaption->setText(CheckBox1->isChecked() ? "Of the paper" : "Share of all ink");
 }
 
 void Tprintstatusform::FormCloseQuery() { dabortClick(); }

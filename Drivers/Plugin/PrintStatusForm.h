@@ -162,6 +162,7 @@ private:
     // on the screen.
     void KeepOnScreen();
     void ShowGauges(const TCoverage& coverage);
+    void ShowGaugeCaption();
     TFrameMargins FrameMargins() const;
     QSize fullMinimum_;  // what the window with its details needs
     TFrameMargins placedFrame_;  // the frame the window was last placed with
