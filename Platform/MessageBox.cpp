@@ -5,9 +5,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QString>
 
 #include <cstdio>
@@ -152,6 +155,18 @@ std::string ChooseFile(const FileChoice& choice) {
     return path;
 }
 
+void FitToCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont title = box.font();
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    // Room beside the caption for the frame's icon and buttons.
+    const int wanted = metrics.horizontalAdvance(box.windowTitle()) + 8 * metrics.height();
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 MsgResult DefaultButton(MsgButtons buttons) {
     switch (buttons) {
         case MsgButtons::Ok:
@@ -179,6 +194,7 @@ MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgBu
                     DisplayText(text), ToQt(buttons), QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(ToQt(DefaultButton(buttons)));
+    FitToCaption(box);
     return FromQt(box.exec(), buttons);
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class QMessageBox;
+
 namespace zk350 {
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetry, AbortRetryIgnore, RetryCancel };
@@ -59,6 +61,9 @@ std::string ChooseFile(const FileChoice& choice);
 
 // The name with `suffix` added when its file-name part has none.
 std::string WithDefaultSuffix(const std::string& path, const std::string& suffix);
+// Widens a box so that the window manager's title bar shows its caption
+// whole: a short text alone makes a box narrower than its caption.
+void FitToCaption(QMessageBox& box);
 
 // The button a box takes when nobody can answer it: the first of its set.
 MsgResult DefaultButton(MsgButtons buttons);

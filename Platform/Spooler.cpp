@@ -3,15 +3,18 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <stdexcept>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,6 +164,48 @@ TCupsSpoolSink::~TCupsSpoolSink() {
     if (IsOpen()) Abort();
 }
 
+namespace {
+
+// ".<base>.<8 hex digits>.part": the name a document for the print file <base>
+// is written under.
+bool IsTemporaryOf(const std::string& name, const std::string& base) {
+    const std::string start = "." + base + ".", end = ".part";
+    if (name.size() != start.size() + 8 + end.size() || name.compare(0, start.size(), start) != 0 ||
+        name.compare(name.size() - end.size(), end.size(), end) != 0)
+        return false;
+    for (size_t i = start.size(); i < start.size() + 8; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A writer holds a lock on its temporary file until the document has taken
+// the print file's place. One of this user's that nobody holds was left by a
+// process that ended while writing (killed, or out of power): it is removed.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& base) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryOf(name, base)) continue;
+        const std::string path = folder + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            SameFile(held, named))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
 bool TCupsSpoolSink::FileFailure(const std::string& what) {
     error_ = what + ": " + std::strerror(errno);
     DropPrintFile();
@@ -183,17 +228,25 @@ bool TCupsSpoolSink::OpenPrintFile(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    RemoveStaleTemporaries(folder, base);
     std::random_device rng;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(rng()));
         std::string temporary = folder + "." + base + suffix + ".part";
         fd_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd_ >= 0) {
+        if (fd_ < 0 && errno != EEXIST) return FileFailure(path);
+        if (fd_ < 0) continue;
+        // Another job to this print file may have taken the new file for a
+        // stale one before it was locked: then it is gone, and another name is tried.
+        struct stat held {}, named {};
+        if (::flock(fd_, LOCK_EX) == 0 && ::fstat(fd_, &held) == 0 &&
+            ::lstat(temporary.c_str(), &named) == 0 && SameFile(held, named)) {
             temporary_ = std::move(temporary);
             break;
         }
-        if (errno != EEXIST) return FileFailure(path);
+        ::close(fd_);
+        fd_ = -1;
     }
     if (fd_ < 0) return FileFailure(path);
     outputFile_ = path;
@@ -268,13 +321,17 @@ bool TCupsSpoolSink::Write(const void* data, size_t count) {
 
 bool TCupsSpoolSink::Close() {
     if (fd_ >= 0) {
+        // The lock stays on a second descriptor until the file has its name.
+        const int lock = ::dup(fd_);
         const int rc = ::close(fd_);
         fd_ = -1;
-        if (rc != 0 || ::rename(temporary_.c_str(), outputFile_.c_str()) != 0) {
+        if (lock < 0 || rc != 0 || ::rename(temporary_.c_str(), outputFile_.c_str()) != 0) {
             error_ = "Closing the print file " + outputFile_ + " failed: " + std::strerror(errno);
             DropPrintFile();
+            if (lock >= 0) ::close(lock);
             return false;
         }
+        ::close(lock);
         temporary_.clear();
         return true;
     }

@@ -6,11 +6,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include "Drivers/Gamut/ULUT.h"
+#include "Drivers/Plugin/JobExports.h"
 #include "Drivers/Plugin/JobSettings.h"
 #include "Drivers/Print/uprintcontroller.h"
 #include "Platform/Bitmap.h"
@@ -28,17 +30,20 @@ void Refuse(const std::string& text) {
     ShowMessage(text, "Quarnel_ZK350", MsgButtons::Ok, MsgIcon::Warning);
 }
 
-// Restores the default cursor however the loop ends.
-struct WaitCursor {
-    WaitCursor() {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)), set = true;
-    }
-    ~WaitCursor() {
-        if (set) QGuiApplication::restoreOverrideCursor();
-    }
-    bool set = false;
-};
+void SetWaitCursor(bool on) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (on)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+// A failed step (result 1) is remembered as the last checked one; true when
+// the user then chose to stop.
+bool FailedAndStopped(int32_t stepResult, bool& lastFailed) {
+    lastFailed = stepResult == 1;
+    return lastFailed && ConfirmContinueAfterError();
+}
 
 std::vector<uint8_t> Text(const std::string& s) {
     std::vector<uint8_t> t(256, 0);
@@ -75,64 +80,57 @@ ZkBitmap* CopyAs32(const ZkBitmap* source) {
 
 bool PrintInkBitmap(const ZkBitmap& Bitmap, const int32_t Resolution[2], int32_t InputMode,
                     float Gamma, const std::string& JobName, const std::string& DocumentName) {
-    bool result = false;
-    BuildJobSettings();
-    if (Resolution[0] == 0 || Resolution[1] == 0) return false;
-    if (Resolution[0] < 0 || Resolution[1] < 0) {
-        Refuse("Cannot print a bitmap of " + std::to_string(Resolution[0]) + " x " +
-               std::to_string(Resolution[1]) + " dpi.");
+    // A job of its own would replace the open one, whose record it rebuilds first.
+    if (PrintJobOpen()) {
+        Refuse("Cannot print the bitmap while another print job is open.");
         return false;
     }
+    BuildJobSettings();
+    if (Resolution[0] == 0 || Resolution[1] == 0) return false;
     const int32_t W = Bitmap.Width, H = Bitmap.Height;
     // Both with the horizontal resolution: the printer's rows lie XDpi apart.
-    const int64_t outW = int64_t{W} * PluginSettings.XDpi / Resolution[0];
-    const int64_t outH = int64_t{H} * PluginSettings.XDpi / Resolution[1];
+    const int64_t outW = Resolution[0] > 0 ? int64_t{W} * PluginSettings.XDpi / Resolution[0] : 0;
+    const int64_t outH = Resolution[1] > 0 ? int64_t{H} * PluginSettings.XDpi / Resolution[1] : 0;
     constexpr int64_t kMaxSide = std::numeric_limits<int32_t>::max();
-    if (W < 1 || H < 1 || outW < 1 || outH < 1 || outW > kMaxSide || outH > kMaxSide) {
-        Refuse("Cannot print a bitmap of " + std::to_string(W) + " x " + std::to_string(H) +
-               " pixels as " + std::to_string(outW) + " x " + std::to_string(outH) + " dots.");
+    std::string refusal;
+    if (Resolution[0] < 0 || Resolution[1] < 0)
+        refusal = "Cannot print a bitmap of " + std::to_string(Resolution[0]) + " x " +
+                  std::to_string(Resolution[1]) + " dpi.";
+    else if (!Readable(&Bitmap) || Bitmap.BitsPerPixel != 32)
+        // The rows are split four bytes a pixel.
+        refusal = "Cannot print: the bitmap is not one of 32 bits a pixel.";
+    else if (outW < 1 || outH < 1 || outW > kMaxSide || outH > kMaxSide)
+        refusal = "Cannot print a bitmap of " + std::to_string(W) + " x " + std::to_string(H) +
+                  " pixels as " + std::to_string(outW) + " x " + std::to_string(outH) + " dots.";
+    if (!refusal.empty()) {
+        Refuse(refusal);
         return false;
     }
     const int32_t OutW = static_cast<int32_t>(outW), OutH = static_cast<int32_t>(outH);
     std::vector<uint8_t> planes[4];
     for (auto& plane : planes) plane.assign(size_t(W), 0);
-
     LoadProfileByName(ReadShortString(PluginSettings.ProfilePath), false, Gamma);
-
     const std::vector<uint8_t> jobName = Text(JobName), documentName = Text(DocumentName);
-    WaitCursor cursor;
-    struct FinalPart {
-        ~FinalPart() {
-            Plugin_ClosePrinter();
-            Finalize_PrintJob();
-        }
-    };
-    auto sendRow = [&](int32_t row) {
-        return Plugin_PrintRow(planes[0].data(), planes[1].data(), planes[2].data(),
-                               planes[3].data(), W, OutW, row);
-    };
-    {
-        FinalPart finalPart;
-        if (Prepare_PrintJob(W, H, OutW, OutH, InputMode, jobName.data()) == 1 &&
-            ConfirmContinueAfterError())
-            return false;
-        // Every later failure with Abort ends the document and reports it.
-        bool lastFailed = false;
-        auto stop = [&](bool failed) {
-            lastFailed = failed;
-            return failed && ConfirmContinueAfterError();
-        };
-        [&] {
-            for (;;) {
-                lastFailed = Plugin_OpenPrinter() == 1;
-                if (!lastFailed) break;
-                if (ConfirmContinueAfterError()) return;
-            }
-            if (stop(Plugin_StartDoc(documentName.data()) == 1)) return;
-            for (int32_t page = 1; page <= JobSettings.Copies; ++page) {
-                if (stop(Plugin_StartPage(page) == 1)) return;
+
+    // The steps run in order until one is stopped; the final part runs however
+    // the job ends, and a failure that is no step's result then reaches the caller.
+    bool result = false;
+    std::exception_ptr failure;
+    SetWaitCursor(true);
+    try {
+        bool lastFailed = false;  // the last checked step returned 1
+        bool stopped = false;     // Abort after a failed step, or in the status window
+        // Abort after a failed Prepare_PrintJob starts no document: nothing to end.
+        if (!(Prepare_PrintJob(W, H, OutW, OutH, InputMode, jobName.data()) == 1 &&
+              ConfirmContinueAfterError())) {
+            do lastFailed = Plugin_OpenPrinter() == 1;
+            while (lastFailed && !(stopped = ConfirmContinueAfterError()));
+            if (!stopped)
+                stopped = FailedAndStopped(Plugin_StartDoc(documentName.data()), lastFailed);
+            for (int32_t page = 1; !stopped && page <= JobSettings.Copies; ++page) {
+                stopped = FailedAndStopped(Plugin_StartPage(page), lastFailed);
                 int32_t lastSource = -1;
-                for (int32_t r = 0; r < OutH; ++r) {
+                for (int32_t r = 0; !stopped && r < OutH; ++r) {
                     const int32_t s = SourceRowOf(r, H, OutH);
                     if (s != lastSource) {
                         const uint8_t* px = Bitmap.Pixels + int64_t{s} * Bitmap.Stride;
@@ -142,19 +140,30 @@ bool PrintInkBitmap(const ZkBitmap& Bitmap, const int32_t Resolution[2], int32_t
                             planes[2][x] = px[2];
                             planes[3][x] = px[3];
                         }
-                        sendRow(-1);
+                        Plugin_PrintRow(planes[0].data(), planes[1].data(), planes[2].data(),
+                                        planes[3].data(), W, OutW, -1);
                         lastSource = s;
                     }
-                    if (stop(sendRow(r) == 1)) return;
-                    if (Plugin_Status() == 1) break;
+                    stopped = FailedAndStopped(
+                        Plugin_PrintRow(planes[0].data(), planes[1].data(), planes[2].data(),
+                                        planes[3].data(), W, OutW, r),
+                        lastFailed);
+                    if (!stopped && Plugin_Status() == 1) break;
                 }
-                if (Plugin_Status() == 1) return;
-                Plugin_EndPage();
+                // Abort in the status window ends the pages without Plugin_EndPage.
+                if (!stopped) stopped = Plugin_Status() == 1;
+                if (!stopped) Plugin_EndPage();
             }
-        }();
-        if (lastFailed) result = true;
-        Plugin_EndDoc();
+            result = lastFailed;
+            Plugin_EndDoc();
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
+    Plugin_ClosePrinter();
+    Finalize_PrintJob();
+    SetWaitCursor(false);
+    if (failure) std::rethrow_exception(failure);
     return result;
 }
 
@@ -167,6 +176,11 @@ extern "C" {
 uint8_t Plugin_Rip_BMP(ZkBitmap* Bitmap, int32_t InputMode, const int32_t* Resolution,
                        uint8_t ApplyGma, const uint8_t* JobName, const uint8_t* DocumentName) {
     return Guarded("Plugin_Rip_BMP", uint8_t{0}, [&]() -> uint8_t {
+        if (PrintJobOpen()) {
+            ShowMessage("Plugin_Rip_BMP was called while a print job was open; the call is refused.",
+                        "Quarnel_ZK350", MsgButtons::Ok, MsgIcon::Error);
+            return 0;
+        }
         if (!Resolution) {
             Refuse("Cannot print a bitmap without its resolution.");
             return 0;

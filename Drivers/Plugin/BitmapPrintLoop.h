@@ -19,8 +19,9 @@ bool ConfirmContinueAfterError();
 // Prints a 32-bit bitmap at Resolution (horizontal, vertical dpi) in input
 // mode 1, 2 or 5 with the profile loaded at Gamma. True when the last checked
 // step failed: Abort after a step that followed Prepare_PrintJob, or a failed
-// last output row. A resolution of 0 prints nothing (false); sizes the job
-// cannot take are refused with a message (false).
+// last output row. A resolution of 0 prints nothing (false); a bitmap of
+// another depth, sizes the job cannot take and a call while a print job is
+// open are refused with a message (false).
 bool PrintInkBitmap(const ZkBitmap& Bitmap, const int32_t Resolution[2], int32_t InputMode,
                     float Gamma, const std::string& JobName, const std::string& DocumentName);
 

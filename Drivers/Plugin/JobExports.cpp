@@ -40,6 +40,9 @@ constexpr int32_t kHighestKnownInkSet = 5;
 
 void SetStage(std::string_view text) { WriteShortString(JobSettings.StageText, text); }
 
+// Set by Plugin_EndDoc: a row after the trailer has no document to go into.
+bool g_documentEnded = false;
+
 void CheckJobSizes(const TJobSettings& job) {
     if (job.SourceWidth < 1 || job.SourceHeight < 1)
         throw TJobRefusal("Cannot print: the source image has no pixels (" +
@@ -186,6 +189,7 @@ void JobGuarded(const char* exportName, F&& body) noexcept {
 }  // namespace
 
 bool RefusedDuringJobCall(const char* ExportName) { return RefusedReentry(ExportName); }
+bool PrintJobOpen() { return PrintEngine != nullptr || g_jobExportRunning; }
 
 bool PrintEngineErrorFlag() { return PrintEngine && PrintEngine->ErrorFlag; }
 
@@ -228,6 +232,7 @@ uint8_t Prepare_PrintJob(int32_t SourceWidth, int32_t SourceHeight, int32_t Outp
             // A job left open by its host ends here, with its window.
             CloseStatusWindow();
             PrintEngine.reset();
+            g_documentEnded = false;
             WriteShortString(JobSettings.JobName, ShortStringArg(JobName));
             JobSettings.InputMode = InputMode;
             JobSettings.SourceWidth = SourceWidth;
@@ -269,6 +274,7 @@ void Finalize_PrintJob(void) {
         } catch (...) {
         }
         PrintEngine.reset();
+        g_documentEnded = false;
     });
 }
 
@@ -292,6 +298,7 @@ uint8_t Plugin_StartDoc(const uint8_t* DocumentName) {
     return JobGuarded("Plugin_StartDoc", uint8_t{1}, [&]() -> uint8_t {
         if (!PrintEngine) return 1;
         WriteShortString(JobSettings.JobName, ShortStringArg(DocumentName));
+        g_documentEnded = false;
         SetStage(StageHeader);
         JobSettings.PageCounter = 0;
         PrintEngine->StartDoc();
@@ -359,6 +366,7 @@ void Plugin_EndDoc(void) {
     JobGuarded("Plugin_EndDoc", [] {
         if (!PrintEngine) return;
         SetStage(StageFooter);
+        g_documentEnded = true;
         PrintEngine->EndDoc();
     });
 }
@@ -397,6 +405,7 @@ uint8_t Plugin_PrintRow(const uint8_t* Buffer1, const uint8_t* Buffer2, const ui
                         int32_t Row) {
     return JobGuarded("Plugin_PrintRow", uint8_t{1}, [&]() -> uint8_t {
         if (DebugPrintMode == 1) return 0;
+        if (g_documentEnded) return 1;
         try {
             if (Row < 0) return PrintSourceRow(Buffer1, Buffer2, Buffer3, ModeBytes, PixelCount);
             if (DebugPrintMode == 2) return 0;

@@ -41,6 +41,10 @@ inline constexpr std::string_view StagePrintError = "Print Error Detected!";
 // timer or window can while the job's windows process events.
 bool RefusedDuringJobCall(const char* ExportName);
 
+// True from Prepare_PrintJob to Finalize_PrintJob (while a job has its
+// engine), and while a job call runs.
+bool PrintJobOpen();
+
 // True while the current job's engine reports a failed open or write.
 bool PrintEngineErrorFlag();
 

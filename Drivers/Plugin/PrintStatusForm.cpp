@@ -28,6 +28,7 @@
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
 #include "Platform/ToolWindow.h"
+#include "Platform/WindowGuard.h"
 
 namespace zk350 {
 
@@ -132,6 +133,24 @@ void TGauge::SetProgress(int p) {
     update();
 }
 
+QRect TGauge::TextRect() const {
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    if (kind_ == Kind::Bar) return r;
+    const int line = fontMetrics().height();
+    return QRect(r.left(), r.bottom() - line + 1, r.width(), line);
+}
+
+QLineF TGauge::Needle() const {
+    if (kind_ == Kind::Bar) return {};
+    // The dial's half circle stands on its pivot, above the text line.
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    const int base = TextRect().top() - 2;
+    const QPointF centre(r.center().x(), base);
+    const double radius = std::max(0.0, std::min(r.width() / 2.0, double(base - r.top())) - 1);
+    const double angle = M_PI * (1.0 - progress_ / 100.0);
+    return {centre, centre + QPointF(std::cos(angle), -std::sin(angle)) * std::max(0.0, radius - 3)};
+}
+
 void TGauge::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = rect().adjusted(0, 0, -1, -1);
@@ -155,15 +174,16 @@ void TGauge::paintEvent(QPaintEvent*) {
         p.drawText(r, Qt::AlignCenter, text);
     } else {
         p.setRenderHint(QPainter::Antialiasing);
-        const QPointF centre(r.center().x(), r.bottom() - 2);
-        const double radius = std::min(r.width() / 2.0, r.height() - 4.0);
+        const QLineF needle = Needle();
+        const QPointF centre = needle.p1();
+        const double radius = needle.length() + 3;
         p.drawArc(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), 0,
                   180 * 16);
-        const double angle = M_PI * (1.0 - progress_ / 100.0);
+        p.drawLine(QPointF(centre.x() - radius, centre.y()), QPointF(centre.x() + radius, centre.y()));
         p.setPen(QPen(color_, 2));
-        p.drawLine(centre, centre + QPointF(std::cos(angle), -std::sin(angle)) * (radius - 3));
+        p.drawLine(needle);
         p.setPen(Qt::black);
-        p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, text);
+        p.drawText(TextRect(), Qt::AlignCenter, text);
     }
 }
 
@@ -225,10 +245,14 @@ Tprintstatusform::Tprintstatusform() : QWidget(nullptr, ToolWindowType()) {
     StatusPanel0 = PlainLabel("", StatusBar1);
     StatusBar1->addWidget(StatusPanel0, 1);
     root->addWidget(StatusBar1);
+    // Without the details the buttons stay at the top.
+    root->addStretch();
 
-    fullMinimum_ = root->minimumSize().expandedTo(kClientSize);
-    setMinimumWidth(fullMinimum_.width());
-    resize(fullMinimum_);
+    // The designed size where the screen has room; on a small screen (or with
+    // large fonts) what the contents need.
+    fullMinimum_ = root->minimumSize();
+    setMinimumWidth(std::max(fullMinimum_.width(), kClientSize.width()));
+    resize(fullMinimum_.expandedTo(kClientSize));
     Connect();
     FormCreate();
 }
@@ -263,6 +287,12 @@ void Tprintstatusform::BuildTop(QVBoxLayout* root) {
     dpause->setText("Pause");
     dpause->setCheckable(true);
     ShowHeldDownWhenChecked(dpause);
+    {
+        // Held down, the caption is bold inside a thicker border: room for it then too.
+        QFont bold = dpause->font();
+        bold.setBold(true);
+        dpause->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(dpause->text()) + 24);
+    }
     dabort = new QToolButton(this);
     dabort->setText("Abort");
     dabort->setAutoRaise(true);
@@ -318,7 +348,8 @@ QWidget* Tprintstatusform::BuildStatusPage() {
 
     auto* side = new QVBoxLayout;
     Gauge2 = new TGauge(TGauge::Kind::Needle, QColor(200, 0, 0), page);
-    Gauge2->setFixedSize(96, 56);
+    const int line = QFontMetrics(page->font()).height();
+    Gauge2->setFixedSize(std::max(96, 6 * line), 40 + line);
     side->addWidget(Gauge2);
     side->addStretch(1);
     SpeedButton3 = new QToolButton(page);
@@ -383,19 +414,24 @@ QWidget* Tprintstatusform::BuildSeparationPage() {
 QWidget* Tprintstatusform::BuildCoveragePage() {
     auto* page = new QWidget;
     auto* cover = new QGridLayout(page);
+    label_gaugecaption = PlainLabel("", page);
+    label_percentcaption = PlainLabel("Of the paper", page);
+    label_percentcaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cover->addWidget(label_gaugecaption, 0, 1, Qt::AlignHCenter);
+    cover->addWidget(label_percentcaption, 0, 2);
     const char* names[8] = {"C", "M", "Y", "K", "O", "G", "R", "B"};
     for (int i = 0; i < 8; ++i) {
-        cover->addWidget(PlainLabel(names[i], page), i, 0);
+        cover->addWidget(PlainLabel(names[i], page), i + 1, 0);
         Gauges[i] = new TGauge(TGauge::Kind::Bar, kGaugeColours[i], page);
         Gauges[i]->setFixedHeight(QFontMetrics(page->font()).height() + 4);
-        cover->addWidget(Gauges[i], i, 1);
+        cover->addWidget(Gauges[i], i + 1, 1);
         CoverageLabels[i] = ValueLabel(page, "100 %");
         CoverageLabels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        cover->addWidget(CoverageLabels[i], i, 2);
+        cover->addWidget(CoverageLabels[i], i + 1, 2);
     }
     cover->setColumnStretch(1, 1);
     CheckBox1 = new QCheckBox("Include Paper", page);
-    cover->addWidget(CheckBox1, 8, 0, 1, 3);
+    cover->addWidget(CheckBox1, 9, 0, 1, 3);
     imagegraph = new TStatusImage(page);
     imagegraph->hide();
     imagegraph->Picture = QImage(340, 110, QImage::Format_RGB888);
@@ -403,35 +439,40 @@ QWidget* Tprintstatusform::BuildCoveragePage() {
     PaintBox1 = new TPaintBox(page);
     PaintBox1->setFixedSize(imagegraph->Picture.size());
     PaintBox1->Source = &imagegraph->Picture;
-    cover->addWidget(PaintBox1, 9, 0, 1, 3, Qt::AlignHCenter);
-    cover->setRowStretch(10, 1);
+    cover->addWidget(PaintBox1, 10, 0, 1, 3, Qt::AlignHCenter);
+    cover->setRowStretch(11, 1);
     return page;
 }
 
 void Tprintstatusform::Connect() {
-    QObject::connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
-    QObject::connect(dabort, &QToolButton::clicked, this, [this] { dabortClick(); });
-    QObject::connect(dpause, &QToolButton::clicked, this, [this] { dpauseClick(); });
-    QObject::connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+    ConnectHandler(SpeedButton2, &QToolButton::clicked, this, &Tprintstatusform::SpeedButton2Click,
+                   "SpeedButton2Click");
+    ConnectHandler(dabort, &QToolButton::clicked, this, &Tprintstatusform::dabortClick,
+                   "dabortClick");
+    ConnectHandler(dpause, &QToolButton::clicked, this, &Tprintstatusform::dpauseClick,
+                   "dpauseClick");
+    ConnectHandler(SpeedButton3, &QToolButton::clicked, this, &Tprintstatusform::SpeedButton3Click,
+                   "SpeedButton3Click");
     for (QRadioButton* r : RadioButtons)
-        QObject::connect(r, &QRadioButton::clicked, this, [this] { ShowSeparation(); });
-    QObject::connect(CGRAYSCALE, &QCheckBox::clicked, this, [this] { ShowSeparation(); });
+        ConnectHandler(r, &QRadioButton::clicked, this, &Tprintstatusform::RadioButton1Click,
+                       "RadioButton1Click");
+    ConnectHandler(CGRAYSCALE, &QCheckBox::clicked, this, &Tprintstatusform::CGRAYSCALEClick,
+                   "CGRAYSCALEClick");
+    ConnectHandler(CheckBox1, &QCheckBox::clicked, this, &Tprintstatusform::CheckBox1Click,
+                   "CheckBox1Click");
 }
 
 Tprintstatusform::~Tprintstatusform() = default;
 
-void Tprintstatusform::FormCreate() { SpeedButton2Click(); }
+void Tprintstatusform::FormCreate() {
+    ShowGaugeCaption();
+    SpeedButton2Click();
+}
 
 void Tprintstatusform::SpeedButton2Click() {
     const bool details = SpeedButton2->isChecked();
     PageControl1->setVisible(details);
     StatusBar1->setVisible(details);
-    const int frame = std::max(0, frameGeometry().height() - geometry().height());
-    // The Part's heights, never below what the contents need.
-    const int wanted = (details ? kDetailsHeight : kCompactHeight) - frame;
-    const int needed = details ? fullMinimum_.height() : layout()->minimumSize().height();
-    setMinimumHeight(needed);
-    resize(width(), std::max(wanted, needed));
     KeepOnScreen();
 }
 
@@ -447,8 +488,14 @@ void Tprintstatusform::KeepOnScreen() {
     if (!on) return;
     const QRect area = on->availableGeometry();
     placedFrame_ = FrameMargins();
+    const bool details = SpeedButton2->isChecked();
+    const int needed = details ? fullMinimum_.height() : layout()->minimumSize().height();
+    setMinimumHeight(needed);
+    const int height = StatusWindowHeight(details ? kDetailsHeight : kCompactHeight, needed,
+                                          placedFrame_, area.height());
+    resize(width(), height);
     const TScreenPoint at = StatusWindowPlace({area.x(), area.y(), area.width(), area.height()},
-                                              {width(), height()}, placedFrame_, 8);
+                                              {width(), height}, placedFrame_, 8);
     move(at.X, at.Y);
 }
 
@@ -500,12 +547,32 @@ void Tprintstatusform::SpeedButton3Click() {
                     "Printer Status...");
 }
 
+void Tprintstatusform::RadioButton1Click() { ShowSeparation(); }
+
+void Tprintstatusform::CGRAYSCALEClick() { ShowSeparation(); }
+
+void Tprintstatusform::CheckBox1Click() {
+    ShowGaugeCaption();
+    if (PreviewSize > 0 && PreviewWidth > 0)
+        ShowGauges(ComputeCoverage(CurrentPreview(), CheckBox1->isChecked()));
+}
+
+void Tprintstatusform::ShowGaugeCaption() {
+    label_gaugecaption->setText(CheckBox1->isChecked() ? "Of the paper" : "Share of all ink");
+}
+
+void Tprintstatusform::FormCloseQuery() { dabortClick(); }
+
 void Tprintstatusform::FormClose() { dpause->setChecked(false); }
 
 void Tprintstatusform::closeEvent(QCloseEvent* event) {
-    // The window stays while the job runs; closing asks to abort instead.
+    // The window stays while the job runs.
     event->ignore();
-    dabortClick();
+    RunHandler("FormCloseQuery", [this] { FormCloseQuery(); });
+}
+
+void Tprintstatusform::ShowGauges(const TCoverage& coverage) {
+    for (int g = 0; g < 8; ++g) Gauges[g]->SetProgress(coverage.Gauges[g]);
 }
 
 void Tprintstatusform::PlacePictures(double printedWidth, double printedHeight) {
@@ -567,10 +634,9 @@ void Tprintstatusform::ShowSeparation() {
             p.drawLine(s.X1, s.Y1, s.X2, s.Y2);
         }
     }
-    for (int g = 0; g < 8; ++g) {
-        Gauges[g]->SetProgress(coverage.Gauges[g]);
+    ShowGauges(coverage);
+    for (int g = 0; g < 8; ++g)
         CoverageLabels[g]->setText(QString::number(coverage.Percent[g]) + " %");
-    }
 
     QImage& sep = imagesep->Picture;
     if (!sep.isNull()) {

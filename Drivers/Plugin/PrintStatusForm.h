@@ -45,6 +45,10 @@ public:
         : QWidget(parent), kind_(kind), color_(color) {}
     int Progress() const { return progress_; }
     void SetProgress(int p);
+    // Where the percentage is written, and (a needle gauge) the needle: the
+    // text lies below the needle's pivot, so the needle never crosses it.
+    QRect TextRect() const;
+    QLineF Needle() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -112,6 +116,9 @@ public:
     QLabel* Label18;
     std::array<TGauge*, 8> Gauges;  // gauge_C, _M, _Y, _K, _O, _G, _R, _B
     std::array<QLabel*, 8> CoverageLabels;  // label_Cp, mp, yp, kp, op, gp, Rp, BP
+    // Captions of the two percentage columns: a gauge shows its ink's share
+    // of all ink (of the paper with "Include Paper"), a label its share of the paper.
+    QLabel *label_gaugecaption, *label_percentcaption;
     QCheckBox* CheckBox1;
     TStatusImage* imagegraph;
     TPaintBox* PaintBox1;
@@ -129,6 +136,12 @@ public:
     void dabortClick();
     void dpauseClick();
     void SpeedButton3Click();
+    void RadioButton1Click();
+    void CGRAYSCALEClick();
+    // The gauges and their caption follow "Include Paper" at once.
+    void CheckBox1Click();
+    // The window is not closed by the user: the close box asks to abort.
+    void FormCloseQuery();
     // Releases Pause when the window goes away.
     void FormClose();
 
@@ -144,11 +157,14 @@ private:
     QWidget* BuildSeparationPage();
     QWidget* BuildCoveragePage();
     void Connect();
-    // At the right edge of the screen the window is on, above its task bar,
-    // with the whole frame on the screen.
+    // The height of the details state, within the screen, at the right edge
+    // of the screen the window is on, above its task bar, with the whole frame
+    // on the screen.
     void KeepOnScreen();
+    void ShowGauges(const TCoverage& coverage);
+    void ShowGaugeCaption();
     TFrameMargins FrameMargins() const;
-    QSize fullMinimum_;
+    QSize fullMinimum_;  // what the window with its details needs
     TFrameMargins placedFrame_;  // the frame the window was last placed with
 };
 

@@ -186,6 +186,10 @@ TScreenPoint StatusWindowPlace(const TScreenRect& Area, TSize Client, const TFra
             std::max(Area.Y, Area.Y + Area.Height - outerHeight - Gap)};
 }
 
+int StatusWindowHeight(int Wanted, int Needed, const TFrameMargins& Frame, int AreaHeight) {
+    return std::max(Needed, std::min(Wanted, AreaHeight) - Frame.Top - Frame.Bottom);
+}
+
 TRgb TextColourOn(TRgb Bar) {
     // Relative luminance of the sRGB colour against the middle of the scale.
     auto linear = [](uint8_t v) {

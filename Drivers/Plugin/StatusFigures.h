@@ -117,6 +117,11 @@ struct TScreenPoint {
 TScreenPoint StatusWindowPlace(const TScreenRect& Area, TSize Client, const TFrameMargins& Frame,
                                int Gap);
 
+// The print status window's client height: Wanted (its height with the
+// frame) less the frame, no taller than the screen's free area, never lower
+// than Needed (what its contents need).
+int StatusWindowHeight(int Wanted, int Needed, const TFrameMargins& Frame, int AreaHeight);
+
 // Black or white, whichever reads better on a bar of this colour.
 TRgb TextColourOn(TRgb Bar);
 

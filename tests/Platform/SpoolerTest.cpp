@@ -1,7 +1,9 @@
 // The spooler's print-file output and printer list (no CUPS server needed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,10 +15,13 @@
 #include <cups/cups.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Platform/Spooler.h"
@@ -111,6 +116,90 @@ TEST_F(PrintFile, OnlyAWholeDocumentReplacesThePrintFile) {
             EXPECT_EQ(test::FolderListing(dir), expected) << label;
         }
     }
+}
+
+// A document written by a process that was killed leaves its temporary file;
+// the next job to that print file removes it, and only such files: not one a
+// running job holds, nor anything named otherwise.
+TEST_F(PrintFile, ATemporaryLeftByAnEndedWriterGoesWithTheNextJob) {
+    const std::string path = folder + "job.prn";
+    std::ofstream(path) << "previous job";
+    std::ofstream(folder + "precious.txt") << "keep me";
+    const std::vector<std::string> stale = {".job.prn.0123abcd.part", ".job.prn.DEADBEEF.part"};
+    const std::vector<std::string> kept = {
+        ".job.prn.0123abc.part", ".job.prn.0123abcx.part", ".job.prn.0123abcd.part.bak",
+        ".other.prn.0123abcd.part", "job.prn.0123abcd.part", ".job.prn.77777777.part",
+        ".job.prn.88888888.part"};
+    for (const std::string& name : stale) std::ofstream(folder + name) << std::string(1000, 'x');
+    for (const std::string& name : kept) std::ofstream(folder + name) << "other";
+    // One held by a job that still runs, one a link to somebody's file.
+    const int held = ::open((folder + ".job.prn.77777777.part").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ::unlink((folder + ".job.prn.88888888.part").c_str());
+    std::filesystem::create_symlink(folder + "precious.txt", folder + ".job.prn.88888888.part");
+
+    ASSERT_TRUE(sink.Open("", "Doc", path)) << sink.ErrorText();
+    // The new document's own temporary is held while it is written.
+    std::vector<std::string> listing = test::FolderListing(folder);
+    std::string own;
+    for (const std::string& name : listing)
+        if (name.rfind(".job.prn.", 0) == 0 &&
+            std::find(kept.begin(), kept.end(), name) == kept.end())
+            own = name;
+    ASSERT_FALSE(own.empty());
+    const int probe = ::open((folder + own).c_str(), O_RDONLY);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << "a second job leaves it alone";
+    ::close(probe);
+    ASSERT_TRUE(sink.Write("new job", 7));
+    ASSERT_TRUE(sink.Close()) << sink.ErrorText();
+    ::close(held);
+
+    std::vector<std::string> expected = kept;
+    expected.push_back("job.prn");
+    expected.push_back("precious.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(test::FolderListing(folder), expected);
+    EXPECT_EQ(test::ReadFileText(path), "new job");
+    EXPECT_EQ(test::ReadFileText(folder + "precious.txt"), "keep me");
+}
+
+// A writer killed in the middle of its document, as a real process.
+TEST_F(PrintFile, AKilledWritersDocumentIsRemovedByTheNextJob) {
+    const std::string path = folder + "job.prn";
+    std::ofstream(path) << "previous job";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TCupsSpoolSink writer;
+        if (writer.Open("", "Doc", path)) writer.Write(std::string(100000, 'x').data(), 100000);
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(test::FolderListing(folder).size(), 2u) << "the killed job's document is left";
+    ASSERT_TRUE(sink.Open("", "Doc", path)) << sink.ErrorText();
+    sink.Abort();
+    EXPECT_EQ(test::FolderListing(folder), std::vector<std::string>{"job.prn"});
+    EXPECT_EQ(test::ReadFileText(path), "previous job");
+}
+
+// Two jobs to one print file: the second's clean-up leaves the first's document.
+TEST_F(PrintFile, AJobToTheSameFileLeavesARunningOneWhole) {
+    const std::string path = folder + "job.prn";
+    TCupsSpoolSink second;
+    ASSERT_TRUE(sink.Open("", "Doc", path)) << sink.ErrorText();
+    ASSERT_TRUE(sink.Write("first", 5));
+    ASSERT_TRUE(second.Open("", "Doc", path)) << second.ErrorText();
+    ASSERT_TRUE(second.Write("second", 6));
+    EXPECT_TRUE(sink.Close()) << sink.ErrorText();
+    EXPECT_EQ(test::ReadFileText(path), "first");
+    EXPECT_TRUE(second.Close()) << second.ErrorText();
+    EXPECT_EQ(test::ReadFileText(path), "second");
+    EXPECT_EQ(test::FolderListing(folder), std::vector<std::string>{"job.prn"});
 }
 
 TEST(PrinterList, IndexDefaultAndNamesWithoutRegardToCase) {

@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <QMessageBox>
 #include <QTest>
 #include <QWidget>
 
@@ -46,6 +49,30 @@ TEST(Prompts, ScriptedAnswersComeInOrderThenTheFunctionThenTheDefault) {
 TEST(Prompts, HeadlessWithoutAResponder) {
     EXPECT_TRUE(Confirm("Go on?"));
     EXPECT_EQ(InputBox("Gamma", "Enter Gamma", "0.45"), "0.45");
+}
+
+// A short question under a longer caption: the box is wide enough for the
+// window manager to show the caption whole beside its icon and buttons.
+TEST(MessageBox, ABoxIsAsWideAsItsCaption) {
+    const QFont normal = QApplication::font();
+    for (double scale : {1.0, 2.0}) {
+        QFont font = normal;
+        font.setPointSizeF(normal.pointSizeF() * scale);
+        QApplication::setFont(font);
+        for (const char* caption : {"Printer Status...", "Quarnel_ZK350", "A caption of many more words"}) {
+            QMessageBox box(QMessageBox::Question, caption, "Abort Printing?",
+                            QMessageBox::Yes | QMessageBox::No);
+            FitToCaption(box);
+            box.show();
+            QApplication::processEvents();
+            QFont bold = box.font();
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            EXPECT_GE(box.width(), metrics.horizontalAdvance(caption) + 7 * metrics.height())
+                << caption << " at " << scale;
+        }
+    }
+    QApplication::setFont(normal);
 }
 
 TEST(Beep, RecorderCountsAndRestoresTheOuterOne) {

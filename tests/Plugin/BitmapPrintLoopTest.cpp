@@ -294,6 +294,53 @@ TEST_F(BitmapPrintLoop, GamutMappingIsSwitchedAsAskedForThePrintOnly) {
         }
 }
 
+// The loop splits four bytes a pixel: a bitmap of another depth is refused,
+// not read past its rows.
+TEST_F(BitmapPrintLoop, OnlyThirtyTwoBitBitmapsArePrinted) {
+    for (int32_t bits : {24, 8}) {
+        std::vector<uint8_t> pixels(size_t(4) * 4, 0x80);
+        const uint32_t palette[256] = {};
+        ZkBitmap b{sizeof(ZkBitmap), 4, 4, bits, 4, pixels.data(), bits == 8 ? palette : nullptr,
+                   bits == 8 ? 256 : 0, nullptr, nullptr};
+        EXPECT_FALSE(PrintInkBitmap(b, dpi72, 5, 0, "Loop job", "Loop job")) << bits;
+    }
+    EXPECT_EQ(record->Opened, 0);
+    EXPECT_EQ(Messages("Cannot print: the bitmap is not one of 32 bits a pixel."), 2u);
+    // Plugin_Rip_BMP converts such a bitmap first and prints it.
+    Bitmap b = InkBitmap(4, 4);
+    EXPECT_FALSE(PrintInkBitmap(*b, dpi72, 5, 0, "Loop job", "Loop job"));
+    EXPECT_EQ(record->Closed, 1);
+}
+
+// While a host's job is open, a bitmap print would replace its engine and print
+// file: it is refused, and the host's job goes on whole.
+TEST_F(BitmapPrintLoop, RefusedWhileAHostsJobIsOpen) {
+    Bitmap b = InkBitmap(4, 4);
+    const std::vector<uint8_t> row(8, 0), modes(8, 3);
+    ASSERT_EQ(Prepare_PrintJob(8, 2, 8, 2, 5, job.data()), 0);
+    ASSERT_EQ(Plugin_OpenPrinter(), 0);
+    ASSERT_EQ(Plugin_StartDoc(job.data()), 0);
+    ASSERT_EQ(Plugin_StartPage(1), 0);
+    ASSERT_EQ(Plugin_PrintRow(row.data(), row.data(), row.data(), modes.data(), 8, 8, -1), 0);
+    ASSERT_EQ(Plugin_PrintRow(row.data(), row.data(), row.data(), modes.data(), 8, 8, 0), 0);
+    EXPECT_FALSE(Rip(b.get(), dpi72));
+    EXPECT_EQ(Messages("Plugin_Rip_BMP was called while a print job was open"), 1u);
+    EXPECT_FALSE(PrintInkBitmap(*b, dpi72, 5, 0, "Loop job", "Loop job"));
+    EXPECT_EQ(Messages("Cannot print the bitmap while another print job is open."), 1u);
+    EXPECT_EQ(JobSettings.OutputWidth, 8) << "the host's job record stays";
+    EXPECT_EQ(Plugin_PrintRow(row.data(), row.data(), row.data(), modes.data(), 8, 8, 1), 0);
+    Plugin_EndPage();
+    Plugin_EndDoc();
+    Plugin_ClosePrinter();
+    Finalize_PrintJob();
+    EXPECT_EQ(record->Opened, 1);
+    EXPECT_EQ(record->Closed, 1);
+    EXPECT_EQ(questions, 0);
+    // Once the host's job is finalised, the bitmap prints.
+    EXPECT_FALSE(Rip(b.get(), dpi72));
+    EXPECT_EQ(record->Closed, 2);
+}
+
 TEST_F(BitmapPrintLoop, ALongJobNameIsCutToTheField) {
     Bitmap b = InkBitmap(4, 4);
     const std::vector<uint8_t> longName = Text(std::string(255, 'n'));

@@ -6,6 +6,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -498,6 +499,35 @@ TEST_F(JobExports, NothingSucceedsAfterARefusedOpen) {
     EXPECT_EQ(Plugin_Status(), 2);
     ASSERT_EQ(boxes.Messages().size(), 1u);
     EXPECT_EQ(boxes.Messages()[0].text.rfind("Cant Open Printer!", 0), 0u);
+}
+
+// The trailer ends the document: later rows are refused and nothing follows
+// it in the print file; a new document takes rows again.
+TEST_F(JobExports, RowsAfterTheTrailerAreRefused) {
+    StartJob();
+    ASSERT_EQ(SourceRow(100), 0);
+    ASSERT_EQ(OutputRow(0), 0);
+    Plugin_EndPage();
+    Plugin_EndDoc();
+    const std::vector<uint8_t> ended = record->Bytes;
+    const uint8_t trailer[] = {0x1B, '*', 'r', 'C', 0x1B, '%', '0', 'B', 'P', 'G', ';'};
+    ASSERT_GE(ended.size(), sizeof trailer);
+    EXPECT_TRUE(std::equal(std::begin(trailer), std::end(trailer), ended.end() - sizeof trailer));
+    EXPECT_EQ(SourceRow(100), 1);
+    EXPECT_EQ(OutputRow(1), 1);
+    EXPECT_EQ(OutputRow(2), 1);
+    EXPECT_EQ(record->Bytes, ended);
+    ASSERT_EQ(Plugin_StartDoc(name.data()), 0);
+    ASSERT_EQ(Plugin_StartPage(1), 0);
+    EXPECT_EQ(SourceRow(100), 0);
+    EXPECT_EQ(OutputRow(0), 0);
+    Plugin_EndPage();
+    Plugin_EndDoc();
+    Plugin_ClosePrinter();
+    // The next job's rows are taken.
+    StartJob();
+    EXPECT_EQ(SourceRow(100), 0);
+    EXPECT_EQ(OutputRow(0), 0);
 }
 
 TEST_F(JobExports, PreviewLinesOfHugeRowNumbersStayInRange) {

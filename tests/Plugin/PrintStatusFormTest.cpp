@@ -283,9 +283,18 @@ TEST_F(StatusWindow, SeparationViewAndCoverage) {
     EXPECT_EQ(Txt(f.CoverageLabels[1]), "0 %");
     EXPECT_EQ(f.Gauges[0]->Progress(), 66);  // share of all ink
     EXPECT_EQ(Txt(f.Label18), "78 %");
+    // Each column says which share it shows; the gauges follow "Include Paper" at once.
+    EXPECT_EQ(Txt(f.label_gaugecaption), "Share of all ink");
+    EXPECT_EQ(Txt(f.label_percentcaption), "Of the paper");
     f.CheckBox1->click();
-    f.RadioButtons[0]->click();
     EXPECT_EQ(f.Gauges[0]->Progress(), 78);  // share of the paper
+    EXPECT_EQ(Txt(f.label_gaugecaption), "Of the paper");
+    EXPECT_EQ(CoverageSums[InkC], 14491 * 200) << "the graph's sums stay";
+    f.RadioButtons[0]->click();
+    EXPECT_EQ(f.Gauges[0]->Progress(), 78);
+    f.CheckBox1->click();
+    EXPECT_EQ(f.Gauges[0]->Progress(), 66);
+    EXPECT_EQ(Txt(f.label_gaugecaption), "Share of all ink");
 
     f.CGRAYSCALE->click();
     EXPECT_EQ(Pixel(sep, 3, 69), qRgb(55, 55, 55));
@@ -391,21 +400,75 @@ TEST_F(StatusWindow, EveryLabelAndTabShowsWhole) {
         }
         for (QToolButton* b : f.findChildren<QToolButton*>())
             if (b->isVisible()) EXPECT_GE(b->width(), b->sizeHint().width()) << scale;
+        // Held down, Pause is bold in a thicker border.
+        QFont bold = f.dpause->font();
+        bold.setBold(true);
+        EXPECT_GE(f.dpause->width(), QFontMetrics(bold).horizontalAdvance("Pause") + 16) << scale;
         CloseStatusWindow();
     }
     QApplication::setFont(normal);
 }
 
+// With and without the details the whole frame (under a window manager, its
+// title bar and borders too) stays on the screen, and the buttons at the top.
 TEST_F(StatusWindow, DetailsKeepsTheWindowOnItsScreen) {
     Tprintstatusform& f = Open();
     const QRect area = f.screen()->availableGeometry();
-    for (int i = 0; i < 3; ++i) {
-        QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
+    auto settle = [&f] {
+        // A window manager frames the window a moment after it is shown.
+        QElapsedTimer waited;
+        waited.start();
+        do QApplication::processEvents();
+        while (f.frameGeometry() == f.geometry() && waited.elapsed() < 300);
         QApplication::processEvents();
+    };
+    settle();
+    const int top = f.dabort->y();
+    for (int i = 0; i < 4; ++i) {
+        QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
+        settle();
         EXPECT_TRUE(area.contains(f.frameGeometry())) << i;
         EXPECT_EQ(f.PageControl1->isVisible(), f.SpeedButton2->isChecked());
+        EXPECT_EQ(f.dabort->y(), top) << i;
     }
-    EXPECT_LT(f.height(), 503);  // collapsed
+    EXPECT_GE(f.height(), 503 - 40);  // with the details
+    QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
+    settle();
+    EXPECT_LT(f.height(), 131);  // collapsed
+}
+
+// The needle turns above its pivot, the percentage is written below it: at
+// no value does the needle run through the text.
+TEST_F(StatusWindow, TheNeedleNeverCrossesItsPercentage) {
+    const QFont normal = QApplication::font();
+    for (double scale : {1.0, 2.0}) {
+        QFont font = normal;
+        font.setPointSizeF(normal.pointSizeF() * scale);
+        QApplication::setFont(font);
+        Tprintstatusform& f = Open();
+        TGauge& g = *f.Gauge2;
+        const QRect text = g.TextRect();
+        EXPECT_GE(text.height(), g.fontMetrics().height()) << scale;
+        EXPECT_GE(text.width(), g.fontMetrics().horizontalAdvance("100 %")) << scale;
+        EXPECT_TRUE(g.rect().contains(text)) << scale;
+        for (int p = 0; p <= 100; p += 5) {
+            g.SetProgress(p);
+            const QLineF needle = g.Needle();
+            EXPECT_LT(std::max(needle.p1().y(), needle.p2().y()) + 1, text.top()) << p;
+            EXPECT_GT(needle.length(), 10) << p;
+            // And in the picture: no needle colour where the text goes.
+            const QImage picture = g.grab().toImage().scaled(g.size());
+            int red = 0;
+            for (int y = text.top(); y <= text.bottom(); ++y)
+                for (int x = text.left(); x <= text.right(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    red += c.red() > 120 && c.green() < 90 && c.blue() < 90;
+                }
+            EXPECT_EQ(red, 0) << p << " % at " << scale;
+        }
+        CloseStatusWindow();
+    }
+    QApplication::setFont(normal);
 }
 
 // The preview keeps the printed image's proportions inside its frame.

@@ -219,5 +219,29 @@ TEST(StatusFigures, TheWholeFrameIsPlacedOnTheScreen) {
     }
 }
 
+// The window's client height: the designed height less the frame, within the
+// screen, never below what its contents need.
+TEST(StatusWindowHeight, TheDesignedHeightWithinTheScreen) {
+    struct Case {
+        const char* says;
+        int wanted, needed;
+        TFrameMargins frame;
+        int area, height;
+    } cases[] = {
+        {"details, room enough", 530, 470, {1, 20, 1, 4}, 1000, 506},
+        {"compact", 131, 60, {1, 20, 1, 4}, 1000, 107},
+        {"before the frame is known", 530, 470, {}, 1000, 530},
+        {"a screen lower than the designed height", 530, 470, {1, 10, 1, 2}, 500, 488},
+        {"contents that need more than the screen", 530, 620, {1, 10, 1, 2}, 500, 620},
+        {"contents that need more than designed", 131, 140, {1, 20, 1, 4}, 1000, 140},
+    };
+    for (const Case& c : cases) {
+        const int height = StatusWindowHeight(c.wanted, c.needed, c.frame, c.area);
+        EXPECT_EQ(height, c.height) << c.says;
+        if (c.needed <= c.area - c.frame.Top - c.frame.Bottom)
+            EXPECT_LE(height + c.frame.Top + c.frame.Bottom, c.area) << c.says;
+    }
+}
+
 }  // namespace
 }  // namespace zk350
