@@ -17,6 +17,7 @@
 #include "Drivers/Gamut/USEGMENT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Dialogs/HelpIni.h"
+#include "Drivers/GamutTools/GmaWindowsRecord.h"
 #include "Drivers/Dialogs/SettingsPages.h"
 #include "Platform/Paths.h"
 #include "Drivers/Print/uprintUtils.h"
@@ -201,9 +202,12 @@ struct ScopedModuleRecords::Settings {
 ScopedModuleRecords::ScopedModuleRecords()
     : colour_(std::make_unique<Colour>()),
       halftoning_(std::make_unique<Halftoning>()),
-      settings_(std::make_unique<Settings>()) {}
+      settings_(std::make_unique<Settings>()),
+      gmaWindowCount_(GMAWindowCount()) {}
 
 ScopedModuleRecords::~ScopedModuleRecords() {
+    // Thumbnails a case left behind are freed, the last first.
+    FreeGMAWindowsBeyond(gmaWindowCount_);
     settings_->Restore();
     halftoning_->Restore();
     colour_->Restore();
