@@ -1,6 +1,7 @@
 #include "support/ModuleRecords.h"
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <iterator>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Dialogs/HelpIni.h"
 #include "Drivers/GamutTools/GmaWindowsRecord.h"
+#include "Drivers/GamutTools/SoftProofHooks.h"
 #include "Drivers/Dialogs/SettingsPages.h"
 #include "Platform/Paths.h"
 #include "Drivers/Print/uprintUtils.h"
@@ -73,6 +75,7 @@ struct ScopedModuleRecords::Colour {
     float sourceBlackL = SourceBlackL;
     float mappedSourceBlackL = MappedSourceBlackL;
     TMonitorSettings currentMonitor = CurrentMonitor;
+    std::function<void()> softProofRepaint = SoftProofPreviewRepaint;
     std::string monitorsIniName = MonitorsIniName;
     int32_t previewColorCount = PreviewColorCount;
     std::vector<TPaletteEntry> previewPalette = PreviewPalette;
@@ -86,6 +89,7 @@ struct ScopedModuleRecords::Colour {
     int64_t mainWindowHandle = MainWindowHandle;
 
     void Restore() const {
+        SoftProofPreviewRepaint = softProofRepaint;
         SourceViewing = sourceViewing;
         PaperViewing = paperViewing;
         MonitorViewing = monitorViewing;
