@@ -1,5 +1,6 @@
 #include "Drivers/GamutTools/TFCOLORGRAPH.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -26,7 +27,13 @@ TFCOLORGRAPH::TFCOLORGRAPH(QWidget* owner)
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->showMessage("Current Hue Settings ( Black=Color, Red=Darkness)");
+    const QString status = "Current Hue Settings ( Black=Color, Red=Darkness)";
+    // The whole line fits the window's 310 pixels.
+    QFont font = StatusBar1->font();
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(status) > 300)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    StatusBar1->setFont(font);
+    StatusBar1->showMessage(status);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -31,11 +31,11 @@ TFCRTSET* FCRTSET = nullptr;
 
 namespace {
 
-constexpr int kWidth = 560;
+constexpr int kWidth = 610;
 constexpr int kHeightWithGamma = 600;
 constexpr int kHeightWithoutGamma = 385;
 constexpr int kRowHeight = 22;
-constexpr int kColumnX[] = {150, 250, 350, 450};
+constexpr int kColumnX[] = {200, 300, 400, 500};
 constexpr int kColumnWidth = 92;
 
 QString Number(double v) { return QString::fromStdString(FormatFixed8x5(v, SystemDecimalSeparator())); }
@@ -94,10 +94,10 @@ TFCRTSET::TFCRTSET(QWidget* parent)
     Caption(this, "Standard Monitors", 8, 30, 140);
     ComboMonitors = new QComboBox(this);
     ComboMonitors->setObjectName("ComboMonitors");
-    ComboMonitors->setGeometry(150, 30, 292, 24);
-    SpeedButton1 = Flat(this, "SpeedButton1", "+", 450, 31);
+    ComboMonitors->setGeometry(kColumnX[0], 30, 292, 24);
+    SpeedButton1 = Flat(this, "SpeedButton1", "+", kColumnX[0] + 300, 31);
     SpeedButton1->setToolTip("Add Current to List");
-    SpeedButton2 = Flat(this, "SpeedButton2", "...", 478, 31);
+    SpeedButton2 = Flat(this, "SpeedButton2", "...", kColumnX[0] + 328, 31);
     SpeedButton2->setToolTip("Edit Current List");
 
     const char* headers[] = {"X Value", "Y Value", "Z value", "Gamma"};
@@ -138,18 +138,18 @@ TFCRTSET::TFCRTSET(QWidget* parent)
     SCFB->setObjectName("SCFB");
     SCFB->setRange(kFBMin, kFBMax);
     SCFB->setGeometry(kColumnX[1], 242, 190, 18);
-    dlesscontrast = Flat(this, "dlesscontrast", "-", 446, 240);
-    dmorecontrast = Flat(this, "dmorecontrast", "+", 474, 240);
+    dlesscontrast = Flat(this, "dlesscontrast", "-", kColumnX[1] + 196, 240);
+    dmorecontrast = Flat(this, "dmorecontrast", "+", kColumnX[1] + 224, 240);
     Caption(this, "Flare Ratio", 8, 266, 140);
     EDITFR = NumberEdit(this, "EDITFR", kColumnX[0], 266);
     SCFR = new TScrollBar(Qt::Horizontal, this);
     SCFR->setObjectName("SCFR");
     SCFR->setRange(kFRMin, kFRMax);
     SCFR->setGeometry(kColumnX[1], 268, 190, 18);
-    dlesssaturation = Flat(this, "dlesssaturation", "-", 446, 266);
-    dmoresaturation = Flat(this, "dmoresaturation", "+", 474, 266);
+    dlesssaturation = Flat(this, "dlesssaturation", "-", kColumnX[1] + 196, 266);
+    dmoresaturation = Flat(this, "dmoresaturation", "+", kColumnX[1] + 224, 266);
 
-    Caption(this, "Display Palette (# of Colors)", 8, 292, 140);
+    Caption(this, "Display Palette (# of Colors)", 8, 292, 190);
     editdp = NumberEdit(this, "editdp", kColumnX[0], 292);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName("ComboBox1");
@@ -174,7 +174,7 @@ TFCRTSET::TFCRTSET(QWidget* parent)
     Button2->setObjectName("Button2");
     Button3->setObjectName("Button3");
     Button2->setFont(bold);
-    int bx = 200;
+    int bx = kWidth - 8 - 4 * 90 + 6;
     for (QPushButton* b : {Button1, DUPDATE, Button2, Button3}) {
         b->setGeometry(bx, 326, 84, 26);
         b->setAutoDefault(false);
@@ -196,23 +196,23 @@ TFCRTSET::TFCRTSET(QWidget* parent)
     const char* levelNames[] = {"LBR", "LBG", "LBB"};
     for (int i = 0; i < 3; ++i) {
         auto* group = new QGroupBox(groups[i], GammaPanel);
-        group->setGeometry(10 + 178 * i, 22, 168, 182);
+        group->setGeometry(12 + 196 * i, 22, 176, 182);
         stripes[i] = new TBackedPaintBox(group);
         stripes[i]->setObjectName(stripeNames[i]);
-        stripes[i]->setGeometry(34, 20, 100, 121);
+        stripes[i]->setGeometry(38, 20, 100, 121);
         const QRgb primary = primaries[i];
         stripes[i]->SetPaintRoutine([primary](TGdiCanvas& c) { PaintStripes(c, primary); });
         bars[i] = new TBackedPaintBox(group);
         bars[i]->setObjectName(barNames[i]);
-        bars[i]->setGeometry(34 + 27, 20, 45, 121);
+        bars[i]->setGeometry(38 + 27, 20, 45, 121);
         scrolls[i] = new TScrollBar(Qt::Horizontal, group);
         scrolls[i]->setObjectName(scrollNames[i]);
         scrolls[i]->setRange(kGammaMin, kGammaMax);
         scrolls[i]->setValue(128);
-        scrolls[i]->setGeometry(10, 148, 110, 18);
+        scrolls[i]->setGeometry(14, 148, 110, 18);
         levels[i] = new QLabel("128", group);
         levels[i]->setObjectName(levelNames[i]);
-        levels[i]->setGeometry(126, 146, 36, 22);
+        levels[i]->setGeometry(130, 146, 36, 22);
     }
     PR = stripes[0], PG = stripes[1], PB = stripes[2];
     PR1 = bars[0], PG1 = bars[1], PB1 = bars[2];
@@ -410,6 +410,8 @@ void TFCRTSET::ComboBox1Click(int item) {
 
 void TFCRTSET::dgammaClick() {
     setFixedSize(kWidth, dgamma->isChecked() ? kHeightWithGamma : kHeightWithoutGamma);
+    // The status line covers the panel's top edge in the short window.
+    GammaPanel->setVisible(dgamma->isChecked());
 }
 
 void TFCRTSET::editWXExit(QLineEdit* edit) { edit->setText(Number(EditValue(edit))); }

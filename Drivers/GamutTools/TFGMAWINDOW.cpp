@@ -53,6 +53,7 @@ TFGMAWINDOW::TFGMAWINDOW(TFWINDOWHOLDER* holder, QWidget* panel, const QImage& p
     CloseBox->setObjectName("CloseBox");
     CloseBox->setText(QString::fromUtf8("\u00D7"));
     CloseBox->setAutoRaise(true);
+    CloseBox->setStyleSheet("QToolButton { color: white; border: none; font-weight: bold; }");
     CloseBox->setToolTip("Close");
 
     Panel1 = new QWidget(this);

@@ -107,6 +107,13 @@ TEST_F(GmaFilesTest, HeaderCountsThatAreNotANumberReadAsNone) {
     // Binary bytes are no header either.
     test::WriteFileText(folder + "bin.gmw", std::string("\x00\x01\xFF[\x00]=\n", 8));
     EXPECT_EQ(ReadGMAFileHeader(folder + "bin.gmw").Count, 0);
+    // 20 MB of something else: no header, read to the end.
+    std::string big;
+    big.reserve(20u << 20);
+    big += "[JUNK]\r\n";
+    while (big.size() < (20u << 20)) big += "KEY=0123456789abcdef0123456789abcdef\r\n";
+    test::WriteFileText(folder + "big.gmw", big);
+    EXPECT_EQ(ReadGMAFileHeader(folder + "big.gmw").Count, 0);
     // Folders and FIFOs are refused with a reason.
     EXPECT_ANY_THROW(ReadGMAFileHeader(folder));
     ASSERT_EQ(::mkfifo((folder + "fifo.gmw").c_str(), 0600), 0);

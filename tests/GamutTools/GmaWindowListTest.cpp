@@ -226,12 +226,20 @@ TEST_F(GmaWindowListTest, ClicksHandTheSetToTheOwner) {
     EXPECT_EQ(owner.taken.size(), 2u);
     EXPECT_EQ(owner.fronts, 1);
 
+    // Descriptions from files are plain text.
+    TFGMAWINDOW* markup = list->AddRenderedGMAWindow(Named("<b>bold</b><img src=x>"));
+    QTest::mouseClick(markup->PaintBox1, Qt::LeftButton);
+    EXPECT_EQ(markup->CaptionLabel->textFormat(), Qt::PlainText);
+    EXPECT_EQ(markup->CaptionLabel->text(), "<b>bold</b><img src=x>");
+    EXPECT_EQ(list->StatusPanel1->textFormat(), Qt::PlainText);
+
     list->toolall->click();
     list->toolprint->click();
     list->tooledit->click();
     EXPECT_EQ(owner.addAll, 1);
     EXPECT_EQ(owner.samples, 1);
     EXPECT_EQ(owner.fronts, 2);
+    EXPECT_EQ(owner.taken.size(), 3u);
 }
 
 TEST_F(GmaWindowListTest, AnOriginalRendersTheUnmappedImage) {
