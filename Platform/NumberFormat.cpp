@@ -147,7 +147,8 @@ double StrToFloatOrZero(std::string_view text) {
 }
 
 char SystemDecimalSeparator() {
-    const QString point = QLocale::system().decimalPoint();
+    // The default locale is the system's unless the application chose one.
+    const QString point = QLocale().decimalPoint();
     return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode()) : '.';
 }
 

@@ -24,7 +24,8 @@ bool ParseUserNumber(std::string_view text, double& value);
 // ParseUserNumber, 0 when the text is not a number (an empty text included).
 double StrToFloatOrZero(std::string_view text);
 
-// The system's decimal separator (the user's locale).
+// The system's decimal separator (the user's locale, or the locale the
+// application set as its default).
 char SystemDecimalSeparator();
 
 }  // namespace zk350

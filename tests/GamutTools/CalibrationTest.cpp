@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -209,6 +210,27 @@ TEST_F(CalibrationWindowTest, EditsAreNormalisedAndPreviewAppliesOrRefuses) {
         EXPECT_DOUBLE_EQ(CurrentMonitor.FB, applied.FB);
         EXPECT_EQ(repaints, 1);
     }
+}
+
+TEST_F(CalibrationWindowTest, EditsShowTheUsersSeparatorAndTheFileKeepsPeriods) {
+    struct DefaultLocale {
+        QLocale saved;
+        ~DefaultLocale() { QLocale::setDefault(saved); }
+    } restore;
+    QLocale::setDefault(QLocale(QLocale::German));
+    Open();
+    EXPECT_EQ(window->editRX->text(), "0,41240");
+    EXPECT_EQ(window->label_wz->text(), "1,08900");
+    Type(window->EDITRG, "1.9");
+    EXPECT_EQ(window->EDITRG->text(), "1,90000");
+    Type(window->EDITGG, "2,1");
+    ScopedMessageResponder answers;
+    answers.Then(MsgResult::Yes);
+    window->Button2->click();
+    TBigIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("MON_0", "RG", ""), "1.9");
+    EXPECT_EQ(ini.ReadString("MON_0", "GG", ""), "2.1");
+    EXPECT_EQ(ini.ReadString("MON_0", "WZ", ""), "1.089");
 }
 
 TEST_F(CalibrationWindowTest, GammaTestAndTheBrightnessAndFlareBars) {

@@ -54,6 +54,10 @@ TEST_F(GmaFilesTest, WindowFileRoundTripsFieldForFieldWithTheSectionsFirst) {
         char do_decimal_point() const override { return ','; }
     };
     const std::locale old = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    struct DefaultLocale {
+        QLocale saved;
+        ~DefaultLocale() { QLocale::setDefault(saved); }
+    } restore;
     QLocale::setDefault(QLocale(QLocale::German));
     const std::vector<TGMASettings> sets{MakeSet("Photo", 1), MakeSet("Logo", 2), MakeSet("Original", 3)};
     const std::string file = folder + "list.gmw";
@@ -62,7 +66,6 @@ TEST_F(GmaFilesTest, WindowFileRoundTripsFieldForFieldWithTheSectionsFirst) {
     const TGmaFileHeader header = ReadGMAFileHeader(file);
     const std::vector<TGMASettings> back = ReadGMAWindowSets(file, header.Count, base);
     std::locale::global(old);
-    QLocale::setDefault(QLocale::c());
 
     EXPECT_EQ(header.ProfileName, "Sample.ICC");
     EXPECT_EQ(header.Count, 3);
