@@ -343,6 +343,42 @@ TEST_F(CalibrationWindowTest, ListChoiceAndAddNumbering) {
     EXPECT_NE(answers.Messages().back().text.find("WY"), std::string::npos);
 }
 
+TEST_F(CalibrationWindowTest, BadValuesInTheListedSections) {
+    test::WriteFileText(file,
+                        "[MON_0]\r\nDESC=Current\r\n"
+                        "[MON_1]\r\nDESC=Text\r\nRG=abc\r\nGG=1.7\r\n"
+                        "[MON_2]\r\nDESC=Huge\r\nRG=1e999\r\nPALETTELEVEL=1099511627776\r\nBG=1.6\r\n"
+                        "[MON_3]\r\nDESC=NaN\r\nRG=nan\r\n"
+                        "[MON_4]\r\nDESC=Negative\r\nGG=-2.2\r\n"
+                        "[MON_5]\r\nDESC=Zero\r\nWY=0\r\n"
+                        "[MON_3]\r\nDESC=Second\r\nRG=1.1\r\n");
+    Open();
+    ASSERT_EQ(window->ComboMonitors->count(), 6);  // the second MON_3 is not read
+    const struct {
+        int item;
+        bool applied;
+        const char* field;  // named when refused
+    } cases[] = {{1, true, ""}, {2, true, ""}, {3, false, "RG"}, {4, false, "GG"}, {5, false, "WY"}};
+    for (const auto& c : cases) {
+        SetDefaultMonitor();
+        ApplyMonitor();
+        ScopedMessageResponder answers;
+        window->ComboMonitors->setCurrentIndex(c.item);
+        emit window->ComboMonitors->activated(c.item);
+        const std::string desc = window->Items[c.item].Text;
+        EXPECT_EQ(CurrentMonitor.DESC == desc, c.applied) << desc;
+        if (c.applied) {
+            EXPECT_TRUE(answers.Messages().empty()) << desc;
+            EXPECT_DOUBLE_EQ(CurrentMonitor.RG, 2.2) << desc;  // what cannot be read keeps its value
+            EXPECT_EQ(CurrentMonitor.PALETTELEVEL, 1500) << desc;
+        } else {
+            ASSERT_EQ(answers.Messages().size(), 1u) << desc;
+            EXPECT_NE(answers.Messages()[0].text.find(c.field), std::string::npos) << answers.Messages()[0].text;
+        }
+    }
+    EXPECT_DOUBLE_EQ(TMonitorSettings{}.GG, 2.2);
+}
+
 TEST_F(CalibrationWindowTest, AFullListAddsMon21UntilTheWindowCloses) {
     std::string text;
     for (int n = 0; n <= 20; ++n) text += "[MON_" + std::to_string(n) + "]\r\nDESC=M" + std::to_string(n) + "\r\n";
