@@ -356,7 +356,8 @@ void RemapPalette() {
     // Only a remap with a preview moves the mapped source gamut; tables built
     // afterwards are mapped against it, so the table cache key holds it.
     MapSourceGamut();
-    const bool map = CurrentGMA.Disabled == 0 && CurrentGMA.Method != kMethodNoMapping;
+    const bool map = CurrentGMA.Disabled == 0 && CurrentGMA.Method != kMethodNoMapping &&
+                     CurrentGMA.Method >= 0;  // below 0: the "Original" set
     for (TPaletteEntry& e : PreviewPalette) {
         e.MappedJ = e.J, e.MappedA = e.a, e.MappedB = e.b;
         if (map) ApplyGMA(e.MappedJ, e.MappedA, e.MappedB);

@@ -72,7 +72,7 @@ void BuildColorBuckets(TColorBuckets& buckets);
 int32_t BoxCornerDistance(int32_t r, int32_t g, int32_t b, int32_t cr, int32_t cg, int32_t cb);
 
 // Maps the source gamut, then every entry with CurrentGMA (unless it is
-// disabled or of method 2) and recomputes the preview colours.
+// disabled, of method 2 or, as the "Original" set, below 0) and recomputes the preview colours.
 void RemapPalette();
 // Every entry shown unmapped.
 void ResetPaletteMapping();

@@ -103,6 +103,19 @@ bool UsableMonitor(const TMonitorSettings& m) {
            std::any_of(inverse.begin(), inverse.end(), [](double v) { return v != 0; });
 }
 
+std::string UnusableMonitorReason(const TMonitorSettings& m) {
+    for (const TRealKey& k : kRealKeys)
+        if (!std::isfinite(m.*k.Field)) return std::string(k.Key) + " is not a number";
+    const struct {
+        const char* key;
+        double value;
+    } positive[] = {{"RG", m.RG}, {"GG", m.GG}, {"BG", m.BG}, {"FB", m.FB}, {"FY", m.FY}, {"WY", m.WY}};
+    for (const auto& p : positive)
+        if (!(p.value > 0)) return std::string(p.key) + " must be above 0";
+    if (!UsableMonitor(m)) return "the red, green and blue primaries span no colour space";
+    return {};
+}
+
 void ApplyMonitor() {
     TMonitorSettings m = CurrentMonitor;
     if (!UsableMonitor(m)) {

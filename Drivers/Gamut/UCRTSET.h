@@ -41,6 +41,8 @@ void WriteMonitor(const std::string& file, const std::string& section,
 // True when the record can drive the display model: gammas, FB, FY and WY
 // positive, every value finite and the primaries independent.
 bool UsableMonitor(const TMonitorSettings& record);
+// Why UsableMonitor refuses the record, naming the field ("" when it does not).
+std::string UnusableMonitorReason(const TMonitorSettings& record);
 // Sets up the monitor colour space from CurrentMonitor (from the defaults,
 // said once on standard error, when it is not usable) and the preview colour
 // count from its palette level held to 500..2000.

@@ -1,6 +1,7 @@
 #include "support/ModuleRecords.h"
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <iterator>
 #include <optional>
@@ -17,6 +18,8 @@
 #include "Drivers/Gamut/USEGMENT.h"
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Dialogs/HelpIni.h"
+#include "Drivers/GamutTools/GmaWindowsRecord.h"
+#include "Drivers/GamutTools/SoftProofHooks.h"
 #include "Drivers/Dialogs/SettingsPages.h"
 #include "Platform/Paths.h"
 #include "Drivers/Print/uprintUtils.h"
@@ -72,6 +75,7 @@ struct ScopedModuleRecords::Colour {
     float sourceBlackL = SourceBlackL;
     float mappedSourceBlackL = MappedSourceBlackL;
     TMonitorSettings currentMonitor = CurrentMonitor;
+    std::function<void()> softProofRepaint = SoftProofPreviewRepaint;
     std::string monitorsIniName = MonitorsIniName;
     int32_t previewColorCount = PreviewColorCount;
     std::vector<TPaletteEntry> previewPalette = PreviewPalette;
@@ -85,6 +89,7 @@ struct ScopedModuleRecords::Colour {
     int64_t mainWindowHandle = MainWindowHandle;
 
     void Restore() const {
+        SoftProofPreviewRepaint = softProofRepaint;
         SourceViewing = sourceViewing;
         PaperViewing = paperViewing;
         MonitorViewing = monitorViewing;
@@ -201,9 +206,12 @@ struct ScopedModuleRecords::Settings {
 ScopedModuleRecords::ScopedModuleRecords()
     : colour_(std::make_unique<Colour>()),
       halftoning_(std::make_unique<Halftoning>()),
-      settings_(std::make_unique<Settings>()) {}
+      settings_(std::make_unique<Settings>()),
+      gmaWindowCount_(GMAWindowCount()) {}
 
 ScopedModuleRecords::~ScopedModuleRecords() {
+    // Thumbnails a case left behind are freed, the last first.
+    FreeGMAWindowsBeyond(gmaWindowCount_);
     settings_->Restore();
     halftoning_->Restore();
     colour_->Restore();

@@ -5,6 +5,7 @@
 // The test main holds one around every case; a case may hold its own for a
 // narrower span.
 
+#include <cstddef>
 #include <memory>
 
 namespace zk350::test {
@@ -23,6 +24,7 @@ private:
     std::unique_ptr<Colour> colour_;
     std::unique_ptr<Halftoning> halftoning_;
     std::unique_ptr<Settings> settings_;
+    size_t gmaWindowCount_;  // thumbnails of the GMA window list at the start
 };
 
 }  // namespace zk350::test
