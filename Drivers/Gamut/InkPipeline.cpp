@@ -33,17 +33,6 @@ TBlackGenTables NoBlackGen() {
     return b;
 }
 
-// Ceilings of 2^32 / d: (p * Reciprocal[d]) >> 32 is p div d exactly for p
-// below 2^19 and d up to 1275 (the error stays below 2^-13, under the 1/d
-// that a quotient step needs); amount x limit stays below 2^18.
-struct TReciprocals {
-    std::array<uint64_t, 5 * 255 + 1> Of{};
-    TReciprocals() {
-        for (uint64_t d = 1; d < Of.size(); ++d) Of[d] = ((uint64_t{1} << 32) + d - 1) / d;
-    }
-};
-const TReciprocals kReciprocals;
-
 bool InByteRange(int32_t v) { return v >= 0 && v <= 255; }
 
 // A missing table reads as the identity.
@@ -152,11 +141,6 @@ void BlackSplit(int32_t K, int32_t& Folded, int32_t& Rest) {
     Folded = std::clamp(static_cast<int32_t>(std::nearbyint(g * K)), std::min(K, 0), std::max(K, 0));
     Rest = K - Folded;
     if (Folded < 255) Rest = (Rest * 255) / (255 - Folded);
-}
-
-uint64_t InkLimitFactor(int32_t left, int32_t sum) {
-    if (left <= 0 || sum <= 0 || sum >= static_cast<int32_t>(kReciprocals.Of.size())) return 0;
-    return static_cast<uint64_t>(left) * kReciprocals.Of[static_cast<size_t>(sum)];
 }
 
 void ApplyBlackGeneration(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) {
