@@ -106,30 +106,27 @@ void ColorToInks(const TGamutMapping& Mapping, const TGamutTransform* Lut, int32
 }
 
 void ColorsToInks(const TColorInput* Colors, size_t Count, bool IsLab, std::array<uint8_t, 6>* Inks) {
-    if (!CurrentGamutTransform) {
+    ColorsToInks(CurrentGamutMapping(), CurrentGamutTransform.get(), Colors, Count, IsLab, Inks);
+}
+
+void ColorsToInks(const TGamutMapping& Mapping, const TGamutTransform* Lut,
+                  const TColorInput* Colors, size_t Count, bool IsLab,
+                  std::array<uint8_t, 6>* Inks) {
+    if (!Lut) {
         for (size_t i = 0; i < Count; ++i) Inks[i].fill(0);
         return;
     }
-    const TGamutMapping mapping = CurrentGamutMapping();
-    constexpr size_t kBlock = 256;
-    TTriple in[kBlock], jab[kBlock];
-    TColor3 rgb[kBlock];
-    for (size_t start = 0; start < Count; start += kBlock) {
-        const size_t n = std::min(kBlock, Count - start);
-        const TColorInput* c = Colors + start;
+    for (size_t i = 0; i < Count; ++i) {
+        const TColorInput& c = Colors[i];
+        double J, a, b;
         if (IsLab) {
-            for (size_t i = 0; i < n; ++i) in[i] = {c[i].V1, c[i].V2, c[i].V3};
-            LabsToJab(in, jab, n);
+            LabToJab(c.V1, c.V2, c.V3, J, a, b);
         } else {
-            for (size_t i = 0; i < n; ++i)
-                rgb[i] = {static_cast<int32_t>(c[i].V1), static_cast<int32_t>(c[i].V2),
-                          static_cast<int32_t>(c[i].V3)};
-            RGBsToJab(rgb, jab, n);
-            for (size_t i = 0; i < n; ++i) NeutraliseBlackCast(jab[i][0], jab[i][1], jab[i][2]);
+            RGBToJab(static_cast<int32_t>(c.V1), static_cast<int32_t>(c.V2),
+                     static_cast<int32_t>(c.V3), J, a, b);
+            NeutraliseBlackCast(J, a, b);
         }
-        for (size_t i = 0; i < n; ++i)
-            JabToInks(mapping, *CurrentGamutTransform, jab[i][0], jab[i][1], jab[i][2],
-                      Inks[start + i]);
+        JabToInks(Mapping, *Lut, J, a, b, Inks[i]);
     }
 }
 

@@ -63,12 +63,19 @@ void ColorToInks(const TGamutMapping& Mapping, const TGamutTransform* Lut, int32
                  int32_t C2, int32_t C3, bool IsLab, int32_t& K, int32_t& C, int32_t& M,
                  int32_t& Y, int32_t& O, int32_t& G);
 
-// Many colours at a time, the same steps with the appearance model's batch
-// entry: RGB (0..255) or L*, a*, b* per colour; Inks[i] in node order.
+// Many colours at a time: RGB (0..255, fractions dropped) or L*, a*, b* per
+// colour; Inks[i] in node order. Each colour takes the single-colour road of
+// the appearance model, so the inks are those of ColorToInks to the bit on
+// every processor (for whole-numbered L*, a*, b*) and tables built either way
+// are the same bytes. The form with a mapping and lookup table is for callers
+// on other threads, as above.
 struct TColorInput {
     double V1, V2, V3;
 };
 void ColorsToInks(const TColorInput* Colors, size_t Count, bool IsLab, std::array<uint8_t, 6>* Inks);
+void ColorsToInks(const TGamutMapping& Mapping, const TGamutTransform* Lut,
+                  const TColorInput* Colors, size_t Count, bool IsLab,
+                  std::array<uint8_t, 6>* Inks);
 
 // Black generation's split of a black amount K (0..255): Folded, the black
 // that FoldBlack rebuilds from cyan, magenta and yellow (within 0..K whatever
