@@ -152,8 +152,9 @@ TGamutPoint SphericalToLab(double hue, double elevation, double radius) {
 
 int HueIndexOf(double hue) {
     if (!std::isfinite(hue)) return 0;
-    // Folded fully, so a hue shifted beyond a turn still finds its own sector.
-    double h = std::fmod(hue, kGbdTwoPi);
+    // Folded fully, so a hue shifted beyond a turn still finds its own sector;
+    // within a turn fmod gives the hue itself.
+    double h = std::fabs(hue) < kGbdTwoPi ? hue : std::fmod(hue, kGbdTwoPi);
     if (h < 0) h += kGbdTwoPi;
     const double x = h * kGbdSegments / kGbdTwoPi;
     return std::clamp(static_cast<int>(x), 0, kGbdMaxIndex);
@@ -496,7 +497,8 @@ ZK350_AVX2 inline __m256d Across(const CellLanes& c, __m256d sinNeg, __m256d cos
 
 // PointInRow's choice for four rows, for one coordinate.
 struct RowChoice {
-    __m256d swap, nearP, nearQ, nearR, first, second, t1, t2;
+    __m256d swap, nearP, nearQ, nearR, first, second;
+    __m256d t;  // the share of the way, of the first or the second pair
 };
 
 ZK350_AVX2 inline __m256d ChooseCoordinate(const RowChoice& k, __m128 p, __m128 q, __m128 r) {
@@ -506,8 +508,8 @@ ZK350_AVX2 inline __m256d ChooseCoordinate(const RowChoice& k, __m128 p, __m128 
     const __m256d qMinusP = Blend(_mm256_cvtps_pd(_mm_sub_ps(q, p)), _mm256_cvtps_pd(_mm_sub_ps(q, r)), k.swap);
     const __m256d rMinusQ = Blend(_mm256_cvtps_pd(_mm_sub_ps(r, q)), _mm256_cvtps_pd(_mm_sub_ps(p, q)), k.swap);
     __m256d x = _mm256_mul_pd(_mm256_cvtps_pd(_mm_add_ps(p, r)), _mm256_set1_pd(0.5));
-    x = Blend(x, _mm256_add_pd(qd, _mm256_mul_pd(k.t2, rMinusQ)), k.second);
-    x = Blend(x, _mm256_add_pd(startP, _mm256_mul_pd(k.t1, qMinusP)), k.first);
+    x = Blend(x, _mm256_add_pd(qd, _mm256_mul_pd(k.t, rMinusQ)), k.second);
+    x = Blend(x, _mm256_add_pd(startP, _mm256_mul_pd(k.t, qMinusP)), k.first);
     x = Blend(x, rd, k.nearR);
     x = Blend(x, qd, k.nearQ);
     return Blend(x, pd, k.nearP);
@@ -538,8 +540,9 @@ ZK350_AVX2 double WalkRowsAvx2(const TGamutGrid& grid, const HuePlane& plane,
         const __m256d sP = Blend(vP, vR, k.swap), sR = Blend(vR, vP, k.swap);
         k.first = _mm256_and_pd(Less(zero, sP), Less(vQ, zero));
         k.second = _mm256_and_pd(Less(zero, vQ), Less(sR, zero));
-        k.t1 = _mm256_div_pd(_mm256_xor_pd(sP, signBit), _mm256_sub_pd(vQ, sP));
-        k.t2 = _mm256_div_pd(_mm256_xor_pd(vQ, signBit), _mm256_sub_pd(sR, vQ));
+        // The two pairs exclude each other (vQ < 0, vQ > 0): one division.
+        k.t = _mm256_div_pd(_mm256_xor_pd(Blend(vQ, sP, k.first), signBit),
+                            Blend(_mm256_sub_pd(sR, vQ), _mm256_sub_pd(vQ, sP), k.first));
         const __m256d L = ChooseCoordinate(k, P.L, Q.L, R.L);
         const __m256d A = ChooseCoordinate(k, P.A, Q.A, R.A);
         const __m256d B = ChooseCoordinate(k, P.B, Q.B, R.B);
