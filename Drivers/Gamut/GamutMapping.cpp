@@ -167,8 +167,9 @@ void CompressToPrinterGamut(const TGamutMapping& m, double& J, double& a, double
     const double knee = Global(m, 1);
     // Both walks follow one ray.
     const TBoundaryRay walk = BoundaryRay(s.Elevation, s.Radius, ray.Lf);
-    double dS = BoundaryDistanceOnRay(m.MappedSource, h, walk, m.MappedSourceBlackL);
-    double dP = BoundaryDistanceOnRay(m.Printer, shifted, walk, m.PrinterBlackL);
+    double dS, dP;
+    BoundaryDistancesOnRay(m.MappedSource, h, m.MappedSourceBlackL, m.Printer, shifted,
+                           m.PrinterBlackL, walk, dS, dP);
     dS = std::max({1.0, dS, ray.d});
     dP = std::max(1.0, dP);
     const double ratio = dP / dS;
@@ -225,8 +226,9 @@ void CompressToPrinterGamutKClip(const TGamutMapping& m, double& J, double& a, d
         reach = std::sqrt(Ls * Ls + (Lt - ray.Lf) * (Lt - ray.Lf));
     }
     const TBoundaryRay walk = BoundaryRay(s.Elevation, s.Radius, ray.Lf);
-    double dS = BoundaryDistanceOnRay(m.MappedSource, h, walk, m.MappedSourceBlackL);
-    double dP = BoundaryDistanceOnRay(m.Printer, shifted, walk, pbl);
+    double dS, dP;
+    BoundaryDistancesOnRay(m.MappedSource, h, m.MappedSourceBlackL, m.Printer, shifted, pbl, walk,
+                           dS, dP);
     dS = std::max({1.0, dS, ray.d});
     dP = std::max(1.0, dP);
     double d = ray.d;

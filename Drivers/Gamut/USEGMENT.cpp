@@ -515,47 +515,56 @@ ZK350_AVX2 inline __m256d ChooseCoordinate(const RowChoice& k, __m128 p, __m128 
     return Blend(x, pd, k.nearP);
 }
 
-ZK350_AVX2 double WalkRowsAvx2(const TGamutGrid& grid, const HuePlane& plane,
-                               const TBoundaryRay& ray, double blackL) {
-    const double cf = ray.cf, sf = ray.sf, focalL = ray.focalL;
+// One group of four rows, from row j: their walk points into u and v from
+// index 1 + j.
+ZK350_AVX2 inline void RowGroup(const TGamutGrid& grid, const HuePlane& plane, const TBoundaryRay& ray,
+                                int j, double* u, double* v) {
     const __m256d sinNeg = _mm256_set1_pd(plane.sinNeg), cosNeg = _mm256_set1_pd(plane.cosNeg);
-    const __m256d signBit = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd(), near = _mm256_set1_pd(0.1);
-    const __m256d vcf = _mm256_set1_pd(cf), vsf = _mm256_set1_pd(sf), negSf = _mm256_set1_pd(-sf);
-    const __m256d vFocal = _mm256_set1_pd(focalL);
-    // Walk points: [0] the bottom pole, [1 + j] row j, [22] the top pole;
-    // the rest pads the last group.
-    alignas(32) double u[28], v[28];
-    for (int j = 0; j < kGbdSegments; j += 4) {
-        const CellLanes P = LoadCells(grid, plane.previous, j);
-        const CellLanes Q = LoadCells(grid, plane.index, j);
-        const CellLanes R = LoadCells(grid, plane.next, j);
-        const __m256d vP = Across(P, sinNeg, cosNeg), vQ = Across(Q, sinNeg, cosNeg),
-                      vR = Across(R, sinNeg, cosNeg);
-        RowChoice k;
-        k.nearP = Less(Abs(vP), near);
-        k.nearQ = Less(Abs(vQ), near);
-        k.nearR = Less(Abs(vR), near);
-        // P and R change places where vR > vP.
-        k.swap = Less(vP, vR);
-        const __m256d sP = Blend(vP, vR, k.swap), sR = Blend(vR, vP, k.swap);
-        k.first = _mm256_and_pd(Less(zero, sP), Less(vQ, zero));
-        k.second = _mm256_and_pd(Less(zero, vQ), Less(sR, zero));
-        // The two pairs exclude each other (vQ < 0, vQ > 0): one division.
-        k.t = _mm256_div_pd(_mm256_xor_pd(Blend(vQ, sP, k.first), signBit),
-                            Blend(_mm256_sub_pd(sR, vQ), _mm256_sub_pd(vQ, sP), k.first));
-        const __m256d L = ChooseCoordinate(k, P.L, Q.L, R.L);
-        const __m256d A = ChooseCoordinate(k, P.A, Q.A, R.A);
-        const __m256d B = ChooseCoordinate(k, P.B, Q.B, R.B);
-        const __m256d c = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(A, A), _mm256_mul_pd(B, B)));
-        const __m256d dL = _mm256_sub_pd(L, vFocal);
-        _mm256_storeu_pd(u + 1 + j, _mm256_add_pd(_mm256_mul_pd(vcf, c), _mm256_mul_pd(vsf, dL)));
-        _mm256_storeu_pd(v + 1 + j, _mm256_add_pd(_mm256_mul_pd(negSf, c), _mm256_mul_pd(vcf, dL)));
-    }
+    const __m256d zero = _mm256_setzero_pd(), near = _mm256_set1_pd(0.1);
+    const CellLanes P = LoadCells(grid, plane.previous, j);
+    const CellLanes Q = LoadCells(grid, plane.index, j);
+    const CellLanes R = LoadCells(grid, plane.next, j);
+    const __m256d vP = Across(P, sinNeg, cosNeg), vQ = Across(Q, sinNeg, cosNeg),
+                  vR = Across(R, sinNeg, cosNeg);
+    RowChoice k;
+    k.nearP = Less(Abs(vP), near);
+    k.nearQ = Less(Abs(vQ), near);
+    k.nearR = Less(Abs(vR), near);
+    // P and R change places where vR > vP.
+    k.swap = Less(vP, vR);
+    const __m256d sP = Blend(vP, vR, k.swap), sR = Blend(vR, vP, k.swap);
+    k.first = _mm256_and_pd(Less(zero, sP), Less(vQ, zero));
+    k.second = _mm256_and_pd(Less(zero, vQ), Less(sR, zero));
+    // The two pairs exclude each other (vQ < 0, vQ > 0): one division.
+    k.t = _mm256_div_pd(_mm256_xor_pd(Blend(vQ, sP, k.first), _mm256_set1_pd(-0.0)),
+                        Blend(_mm256_sub_pd(sR, vQ), _mm256_sub_pd(vQ, sP), k.first));
+    const __m256d L = ChooseCoordinate(k, P.L, Q.L, R.L);
+    const __m256d A = ChooseCoordinate(k, P.A, Q.A, R.A);
+    const __m256d B = ChooseCoordinate(k, P.B, Q.B, R.B);
+    const __m256d c = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(A, A), _mm256_mul_pd(B, B)));
+    const __m256d dL = _mm256_sub_pd(L, _mm256_set1_pd(ray.focalL));
+    const __m256d cf = _mm256_set1_pd(ray.cf), sf = _mm256_set1_pd(ray.sf), negSf = _mm256_set1_pd(-ray.sf);
+    _mm256_storeu_pd(u + 1 + j, _mm256_add_pd(_mm256_mul_pd(cf, c), _mm256_mul_pd(sf, dL)));
+    _mm256_storeu_pd(v + 1 + j, _mm256_add_pd(_mm256_mul_pd(negSf, c), _mm256_mul_pd(cf, dL)));
+}
+
+// Walk points: [0] the bottom pole, [1 + j] row j, [22] the top pole; the
+// rest pads the last group.
+struct WalkPoints {
+    alignas(32) double u[28];
+    alignas(32) double v[28];
+};
+
+ZK350_AVX2 inline double Crossings(WalkPoints& w, const TBoundaryRay& ray, double blackL) {
+    const double cf = ray.cf, sf = ray.sf, focalL = ray.focalL;
+    double* u = w.u;
+    double* v = w.v;
     u[0] = sf * (blackL - focalL);
     v[0] = cf * (blackL - focalL);
     u[22] = sf * (100.0 - focalL);
     v[22] = cf * (100.0 - focalL);
     for (int i = 23; i < 28; ++i) u[i] = v[i] = 0.0;
+    const __m256d zero = _mm256_setzero_pd(), near = _mm256_set1_pd(0.1);
     // Crossing() of the points 2 + j (start) and 1 + j (end) for rows j.
     alignas(32) double crossing[24];
     for (int j = 0; j < kGbdSegments; j += 4) {
@@ -577,6 +586,14 @@ ZK350_AVX2 double WalkRowsAvx2(const TGamutGrid& grid, const HuePlane& plane,
         best = std::max(best, us - vs * (ue - us) / (ve - vs));
     return best;
 }
+
+ZK350_AVX2 double WalkRowsAvx2(const TGamutGrid& grid, const HuePlane& plane,
+                               const TBoundaryRay& ray, double blackL) {
+    WalkPoints w;
+    for (int j = 0; j < kGbdSegments; j += 4) RowGroup(grid, plane, ray, j, w.u, w.v);
+    return Crossings(w, ray, blackL);
+}
+
 #undef ZK350_AVX2
 #endif
 
@@ -614,6 +631,31 @@ double BoundaryDistanceOnRay(const TGamutGrid& grid, double hue, const TBoundary
 double BoundaryDistanceOnLine(const TGamutGrid& grid, double hue, double elevation,
                               double radius, double focalL, double blackL) {
     return BoundaryDistanceOnRay(grid, hue, BoundaryRay(elevation, radius, focalL), blackL);
+}
+
+void BoundaryDistancesOnRay(const TGamutGrid& first, double firstHue, double firstBlackL,
+                            const TGamutGrid& second, double secondHue, double secondBlackL,
+                            const TBoundaryRay& ray, double& firstDistance,
+                            double& secondDistance) {
+    if (ray.cp <= 1.5) {
+        firstDistance = BoundaryDistanceOnRay(first, firstHue, ray, firstBlackL);
+        secondDistance = BoundaryDistanceOnRay(second, secondHue, ray, secondBlackL);
+        return;
+    }
+    const HuePlane firstPlane = PlaneAt(firstHue);
+    // Without a hue shift both walks lie in one plane.
+    const HuePlane secondPlane = std::bit_cast<uint64_t>(secondHue) == std::bit_cast<uint64_t>(firstHue)
+                                     ? firstPlane
+                                     : PlaneAt(secondHue);
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2()) {
+        firstDistance = WalkRowsAvx2(first, firstPlane, ray, firstBlackL);
+        secondDistance = WalkRowsAvx2(second, secondPlane, ray, secondBlackL);
+        return;
+    }
+#endif
+    firstDistance = WalkRows(first, firstPlane, ray, firstBlackL);
+    secondDistance = WalkRows(second, secondPlane, ray, secondBlackL);
 }
 
 double BoundaryRadiusAt(const TGamutGrid& grid, double hue, double elevation, double scale,

@@ -189,6 +189,12 @@ struct TBoundaryRay {
 TBoundaryRay BoundaryRay(double elevation, double radius, double focalL);
 double BoundaryDistanceOnRay(const TGamutGrid& grid, double hue, const TBoundaryRay& ray,
                              double blackL);
+// Two walks along one ray at once (two grids, each at its own hue): the
+// distances BoundaryDistanceOnRay gives for each.
+void BoundaryDistancesOnRay(const TGamutGrid& first, double firstHue, double firstBlackL,
+                            const TGamutGrid& second, double secondHue, double secondBlackL,
+                            const TBoundaryRay& ray, double& firstDistance,
+                            double& secondDistance);
 double BoundaryRadiusAt(const TGamutGrid& grid, double hue, double elevation, double scale,
                         double blackL);
 

@@ -436,8 +436,9 @@ double ReferenceDistance(const TGamutGrid& grid, double hue, double elevation, d
 // the plane, crossings at a row and between rows, neighbours in either order,
 // no crossing at all.
 TEST(GamutBoundary, TheWalkGivesTheSameDistanceOnEveryRoad) {
-    TGamutGrid g;
+    TGamutGrid g, plain;
     test::MakeEllipsoid(g, 60, 45, 40);
+    test::MakeEllipsoid(plain, 55, 48, 38);
     uint32_t seed = 7;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -480,12 +481,23 @@ TEST(GamutBoundary, TheWalkGivesTheSameDistanceOnEveryRoad) {
         ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want))
             << "hue " << hue << " elevation " << elevation << " radius " << radius << " focal "
             << focalL << ": " << got << " against " << want;
+        // Both walks of one ray at once, through the plain ellipsoid as well,
+        // at the same hue and at a shifted one.
+        const double otherHue = n % 2 ? hue : hue + 0.3;
+        const TBoundaryRay ray = BoundaryRay(elevation, radius, focalL);
+        double first = 0, second = 0;
+        BoundaryDistancesOnRay(g, hue, blackL, plain, otherHue, 12.0, ray, first, second);
+        ASSERT_EQ(std::bit_cast<uint64_t>(first), std::bit_cast<uint64_t>(want)) << n;
+        ASSERT_EQ(std::bit_cast<uint64_t>(second),
+                  std::bit_cast<uint64_t>(ReferenceDistance(plain, otherHue, elevation, radius, focalL, 12.0)))
+            << n;
         ++count;
         if (want > 0) ++met;
     }
     EXPECT_GT(met, count / 2);
     EXPECT_LT(met, count);
     FreeGamutCells(g);
+    FreeGamutCells(plain);
 }
 
 TEST(GamutBoundary, MaxPrinterChromaAtHue) {
