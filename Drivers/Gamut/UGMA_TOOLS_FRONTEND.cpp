@@ -166,6 +166,18 @@ void ReadGMASection(TGMASettings& G, const std::string& Section, const std::stri
     ReadGMASection(G, Section, ini);
 }
 
+void LoadGMASection(TGMASettings& G, const std::string& Section, const TBigIniFile& Ini) {
+    TGMASettings read = G;
+    const bool lcMap = LCMapEnabled;
+    try {
+        ReadGMASection(read, Section, Ini);
+    } catch (...) {
+        LCMapEnabled = lcMap;
+        throw;
+    }
+    G = read;
+}
+
 void InitGmaToolsFrontend() {
     InitGMARecord(CurrentGMA);
     LCMapEnabled = false;

@@ -58,6 +58,10 @@ void WriteGMASection(const TGMASettings& G, const std::string& Section, const st
 void ReadGMASection(TGMASettings& G, const std::string& Section, const TBigIniFile& Ini);
 void ReadGMASection(TGMASettings& G, const std::string& Section, const std::string& FileName);
 
+// ReadGMASection into a copy of G that replaces G only when the whole section
+// was read: a damaged section throws and leaves G as it was.
+void LoadGMASection(TGMASettings& G, const std::string& Section, const TBigIniFile& Ini);
+
 // The unit's start-up step: CurrentGMA gets the defaults.
 void InitGmaToolsFrontend();
 
