@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -35,6 +36,7 @@
 #include "Drivers/GamutTools/GmaEditorState.h"
 #include "Drivers/GamutTools/Tfmakegma.h"
 #include "Platform/Beep.h"
+#include "Platform/Bitmap.h"
 #include "Platform/Clipboard.h"
 #include "Platform/Clock.h"
 #include "Platform/ColourChoice.h"
@@ -625,6 +627,53 @@ TEST_F(GmaEditorWindow, InspectorLinesWithoutAndWithTheLookupTable) {
     // the test image inspects its pixel.
     Mouse(w->p, QEvent::MouseButtonPress, {39, 0});
     EXPECT_EQ(w->ScrollBar1->value(), InspectPoints(ToTestColour(w->TestImage().pixel(39, 0))).HuePosition);
+}
+
+}  // namespace
+}  // namespace zk350
+
+namespace zk350 {
+namespace {
+
+TEST(GmaEditorOpener, ShowsThePreviewInItsSourceColoursModallyAndFreesTheWindow) {
+    BitmapPtr bmp = MakeBitmap(24, 16, 24);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x) {
+            uint8_t* px = RowOf(*bmp, y) + 3 * x;
+            px[0] = uint8_t(200 - 8 * y);
+            px[1] = uint8_t(10 * x);
+            px[2] = uint8_t(x < 12 ? 255 : 0);
+        }
+    QuantizePreviewImage(bmp.get(), 64, 0);
+    RemapPalette();
+    ScopedMessageResponder answers;
+    bool seen = false;
+    QPointer<Tfmakegma> opened;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<Tfmakegma*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        seen = true;
+        opened = editor;
+        EXPECT_EQ(editor->ProfilePath(), "/some/profile.icc");
+        ASSERT_EQ(editor->TestImage().size(), QSize(24, 16));
+        for (int y = 0; y < 16; y += 5)
+            for (int x = 0; x < 24; x += 7) {
+                const TPaletteEntry& e = PreviewPalette[PreviewIndexImage.Index[size_t(y) * 24 + x]];
+                EXPECT_EQ(editor->TestImage().pixel(x, y), qRgb(e.Red, e.Green, e.Blue)) << x << "," << y;
+            }
+        EXPECT_EQ(editor->p->size(), QSize(24, 16));
+        editor->close();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        ADD_FAILURE() << "watchdog fired";
+        if (auto* m = QApplication::activeModalWidget()) m->close();
+    });
+    watchdog.start(20000);
+    ExecuteGmaEditor("/some/profile.icc");
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(opened.isNull()) << "freed when it closes";
 }
 
 }  // namespace
