@@ -3,7 +3,6 @@
 // submenu of job switches and tools.
 #include <QAction>
 #include <QFile>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,10 +112,9 @@ QWidget* Tfsettings::BuildProfiles() {
     page->setObjectName("TabSheet2");
     auto* v = new QVBoxLayout(page);
 
-    auto* diagrams = new QGridLayout;
-    diagrams->addWidget(TitleLabel("Color Gamut"), 0, 0);
-    diagrams->addWidget(TitleLabel("Tone Reproduction"), 0, 1);
-    diagrams->addWidget(MoreInfoButton(nullptr, "Profiles"), 0, 2, Qt::AlignRight | Qt::AlignTop);
+    // The diagrams one above the other, the description beside them.
+    auto* top = new QHBoxLayout;
+    auto* diagrams = new QVBoxLayout;
     Image1 = DiagramLabel("Image1");
     imageError = new QLabel(Image1);
     imageError->setObjectName("imageError");
@@ -124,12 +122,19 @@ QWidget* Tfsettings::BuildProfiles() {
     imageError->setScaledContents(true);
     imageError->hide();
     Image6 = DiagramLabel("Image6");
-    diagrams->addWidget(Image1, 1, 0, Qt::AlignLeft | Qt::AlignTop);
-    diagrams->addWidget(Image6, 1, 1, Qt::AlignLeft | Qt::AlignTop);
-    diagrams->setColumnStretch(2, 1);
-    v->addLayout(diagrams);
+    diagrams->addWidget(TitleLabel("Color Gamut"));
+    diagrams->addWidget(Image1);
+    diagrams->addSpacing(4);
+    diagrams->addWidget(TitleLabel("Tone Reproduction"));
+    diagrams->addWidget(Image6);
+    diagrams->addStretch(1);
+    top->addLayout(diagrams);
 
-    v->addWidget(TitleLabel("Profile Details"));
+    auto* details = new QVBoxLayout;
+    auto* title = new QHBoxLayout;
+    title->addWidget(TitleLabel("Profile Details"), 1);
+    title->addWidget(MoreInfoButton(nullptr, "Profiles"));
+    details->addLayout(title);
     Memo4 = new QPlainTextEdit;
     Memo4->setObjectName("Memo4");
     Memo4->setReadOnly(true);
@@ -140,7 +145,7 @@ QWidget* Tfsettings::BuildProfiles() {
     pagePalette.setColor(QPalette::Base, pagePalette.color(QPalette::Window));
     Memo4->setPalette(pagePalette);
     Memo4->setMinimumHeight(Memo4->fontMetrics().lineSpacing() * 5);
-    v->addWidget(Memo4, 1);  // the page's spare height goes to the description
+    details->addWidget(Memo4, 1);  // the page's spare height goes to the description
 
     auto* choose = new QHBoxLayout;
     SelectProfile1 = new QPushButton("Select Profile");
@@ -150,7 +155,9 @@ QWidget* Tfsettings::BuildProfiles() {
     choose->addWidget(SelectProfile1);
     choose->addWidget(FindClosest1);
     choose->addStretch(1);
-    v->addLayout(choose);
+    details->addLayout(choose);
+    top->addLayout(details, 1);
+    v->addLayout(top, 1);
 
     auto* create = new QGroupBox("Create Profiles");
     auto* c = new QHBoxLayout(create);
