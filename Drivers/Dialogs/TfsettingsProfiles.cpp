@@ -2,7 +2,6 @@
 // description, choosing a profile, and the "Advanced" menu with its "System"
 // submenu of job switches and tools.
 #include <QAction>
-#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <memory>
 #include <sys/stat.h>
 
@@ -31,6 +31,7 @@
 #include "Drivers/Plugin/LutCache.h"
 #include "Drivers/Plugin/SettingsPersistence.h"
 #include "Drivers/Print/uprintcontroller.h"
+#include "Platform/AnsiText.h"
 #include "Platform/Beep.h"
 #include "Platform/Bitmap.h"
 #include "Platform/MessageBox.h"
@@ -42,9 +43,6 @@ namespace {
 
 constexpr uint32_t kSimpleBeep = 0x00FFFFFF;
 constexpr int kDiagramSide = 150;
-
-// Profile paths and lines are the file system's bytes, not always UTF-8.
-QString Local(const std::string& s) { return QFile::decodeName(s.c_str()); }
 
 // A module bitmap as a picture of its own (the bitmap is released).
 QPixmap TakePixmap(ZkBitmap* bitmap) {
@@ -70,9 +68,11 @@ std::string BlockProfile() {
     return CompleteProfilePath(ReadShortString(PluginSettings.ProfilePath));
 }
 
-bool IsFile(const std::string& path) {
+bool IsFile(const std::string& path, mode_t* mode = nullptr) {
     struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (mode) *mode = st.st_mode;
+    return true;
 }
 
 // A whole decimal int32, blanks around it allowed; false for anything else.
@@ -263,7 +263,8 @@ void Tfsettings::ShowProfileImages() {
     Image1->setPixmap(TakePixmap(gamut));
     QStringList lines;
     try {
-        for (const std::string& line : ReadProfileInfoLines(path)) lines << Local(line);
+        // Windows-ANSI or UTF-8 text, and names of any bytes.
+        for (const std::string& line : ReadProfileInfoLines(path)) lines << DecodeFileText(line);
     } catch (const std::exception&) {
         lines.clear();
     }
@@ -327,10 +328,15 @@ void Tfsettings::DisableCachedLUT1Click() {
 void Tfsettings::WriteGMAtoProfile1Click() {
     // The file tested is the file written: a bare name lies in the Profiles folder.
     const std::string path = BlockProfile();
-    if (!IsFile(path)) {
+    mode_t mode = 0;
+    if (!IsFile(path, &mode)) {
         ShowMessage("No Profile Selected!", "Error", MsgButtons::Ok, MsgIcon::Error);
         return;
     }
+    // A profile marked read-only stays as it is, also for a user who may write anything.
+    if ((mode & 0222) == 0)
+        throw std::runtime_error("Cannot write the GMA set into " + path +
+                                 ": the profile is read-only");
     if (ShowMessage("Do you want to overwrite the existing Default GMA with the current "
                     "one?\r\rYou should save the old one before you proceed.",
                     "Confirm", MsgButtons::YesNo, MsgIcon::Question) == MsgResult::No)
