@@ -815,6 +815,12 @@ int Spool(TPluginObject& plugin, const HostOptions& o) {
     return 0;
 }
 
+bool IsProfileFile(const std::string& profile) {
+    struct stat st {};
+    const std::string path = CompleteProfileName(profile);
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The profile a job or preview prints through: a file that cannot be read
 // is the reason the job would print wrong colours, so nothing is printed.
 bool ReadJobProfile(const std::string& profile, TProfileSearchInfo& info) {
@@ -852,14 +858,27 @@ int Run(TPluginObject& plugin, HostOptions o) {
                                    INT32_MAX));
     TProfileSearchInfo profileInfo;
     bool profileUsed = !o.Profile.empty() && o.SpoolFile.empty();
-    if (profileUsed && !ReadJobProfile(o.Profile, profileInfo)) return kExitFailed;
+    // With a window first, the profile is checked once the user has had a say.
+    const bool windows = o.Profiles || o.Settings;
+    if (profileUsed && !windows && !ReadJobProfile(o.Profile, profileInfo)) return kExitFailed;
     LoadJobProfile(plugin, o.Profile, profileUsed ? o.Intent : -1);
     // The windows a user opens before the job; what they leave is the job's.
     bool madeForApplies = true;
-    if (o.Profiles || o.Settings) {
+    if (windows) {
         if (!plugin.Choose_Plugin_Data) {
             std::fprintf(stderr, "The module opens no windows: it lacks Choose_Plugin_Data\n");
             return kExitFailed;
+        }
+        // The window opens on the job's settings: the ink set and resolution
+        // the profile is made for, as a job without the window prints.
+        if (profileUsed && plugin.Set_Plugin_Data && IsProfileFile(o.Profile)) {
+            ReadProfileSearchInfo(CompleteProfileName(o.Profile), profileInfo);
+            TPluginSettings b{};
+            plugin.Get_Plugin_Data(&b);
+            const TMadeFor m = ProfileMadeFor(profileInfo);
+            if (m.InkSet >= 0) b.InkSet = m.InkSet;
+            if (m.Dpi > 0) b.XDpi = m.Dpi, b.YDpi = m.Dpi;
+            plugin.Set_Plugin_Data(&b, sizeof b);
         }
         if (o.Profiles) {
             const bool chosen = plugin.Choose_Plugin_Data(24) != 0;
