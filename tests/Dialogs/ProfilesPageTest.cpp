@@ -240,6 +240,26 @@ TEST_F(ProfilesPage, SelectProfileTakesTheChosenProfileAndItsSetOrNothing) {
     EXPECT_TRUE(Texts().empty());
 }
 
+// A profile whose path the block cannot hold is refused with the reason.
+TEST_F(ProfilesPage, SelectProfileRefusesAPathTheBlockCannotHold) {
+    std::string deep = host;
+    while (deep.size() < 300) deep += std::string(40, 'd') + "/";
+    fs::create_directories(deep + "Profiles");
+    CopySample(deep + "Profiles/ZK350_Sample.icc");
+    Run([&](Tfsettings& w) {
+        ::setenv("ZK350_HOST_FOLDER", deep.c_str(), 1);
+        const TPluginSettings before = PluginSettings;
+        SelectInManager(w, [&](Tfgetprofile& d) {
+            d.TreeView1->setCurrentItem(LeafOf(d, deep + "Profiles/ZK350_Sample.icc"));
+            d.dselect->click();
+        });
+        EXPECT_EQ(std::memcmp(&before, &PluginSettings, sizeof before), 0);
+        EXPECT_TRUE(w.isVisible());
+    });
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0].rfind("The profile path is too long to be kept:", 0), 0u) << Texts()[0];
+}
+
 // "Find Closest..": the best profile of the folder, or a warning and nothing
 // changed when the folder holds none; a beep either way.
 TEST_F(ProfilesPage, FindClosestSelectsTheBestOrSaysThereIsNone) {
