@@ -444,7 +444,7 @@ TEST_F(ProfilesPage, SetDebugPrintMode) {
         int32_t mode;
     } cases[] = {{"2", 2},   {"abc", 7},  {" 2 ", 2},         {"99999999999", 7},
                  {"", 7},    {"-1", -1},  {"2147483647", 2147483647}, {"1.5", 7},
-                 {"0x1", 7}, {"+1", 1}};
+                 {"0x1", 7}, {"+1", 1},   {"+-1", 7}, {"+", 7}, {"2 3", 7}};
     for (const Case& c : cases) {
         DebugPrintMode = 7;
         ScopedMessageResponder boxes;
