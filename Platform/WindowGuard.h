@@ -36,7 +36,8 @@ bool RunHandler(const char* handler, F&& body) noexcept {
 }
 
 // Connects a signal to a named member handler of a window through the guard.
-// The handler may take the signal's arguments or none.
+// The handler may take the signal's arguments or none. A combo box's "click"
+// is its `activated` signal: the user's choice, never an index set in code.
 template <class Sender, class Signal, class Window, class Handler>
 QMetaObject::Connection ConnectHandler(Sender* sender, Signal signal, Window* window,
                                        Handler handler, const char* name) {
@@ -66,8 +67,36 @@ public:
         return ok;
     }
 
+    // Holds the flag for a scope (a long loop that lets events through).
+    class Hold {
+    public:
+        explicit Hold(TBusyFlag& flag) : flag_(flag), was_(flag.busy_) { flag.busy_ = true; }
+        ~Hold() { flag_.busy_ = was_; }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        TBusyFlag& flag_;
+        bool was_;
+    };
+
 private:
     bool busy_ = false;
 };
+
+// Connects a command of a window through the guard and its busy flag: while
+// a long command of the window runs, the command is refused.
+template <class Sender, class Signal, class Window, class Handler>
+QMetaObject::Connection ConnectCommand(Sender* sender, Signal signal, Window* window,
+                                       Handler handler, const char* name, TBusyFlag& busy) {
+    return QObject::connect(sender, signal, window, [window, handler, name, &busy](auto&&... args) {
+        busy.RunExclusive(name, [&] {
+            if constexpr (std::is_invocable_v<Handler, Window*, decltype(args)...>)
+                std::invoke(handler, window, std::forward<decltype(args)>(args)...);
+            else
+                std::invoke(handler, window);
+        });
+    });
+}
 
 }  // namespace zk350
