@@ -25,6 +25,7 @@
 
 #include "Drivers/Dialogs/MetricEdit.h"
 #include "Drivers/Dialogs/SamplesSheet.h"
+#include "Drivers/Dialogs/Tfcolchart.h"
 #include "Drivers/Gamut/IMAGE_PREVIEW.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/ULUT.h"
@@ -525,7 +526,7 @@ void Tfprintwiz::cbheaderClick() {
     dcalcClick();
 }
 
-void Tfprintwiz::dcolorchartsClick() {}
+void Tfprintwiz::dcolorchartsClick() { ExecuteColorCharts(); }
 
 void Tfprintwiz::SetButtonsEnabled(bool on) {
     for (QPushButton* b : {dback, dnext, dcancel, dprint}) b->setEnabled(on);
