@@ -26,6 +26,7 @@
 #include "Drivers/Dialogs/MetricEdit.h"
 #include "Drivers/Dialogs/SamplesSheet.h"
 #include "Drivers/Dialogs/Tfcolchart.h"
+#include "Drivers/Dialogs/Tfolepic.h"
 #include "Drivers/Gamut/IMAGE_PREVIEW.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/ULUT.h"
@@ -519,6 +520,9 @@ void Tfprintwiz::dcopyClick() { SetClipboardImage(Header); }
 
 void Tfprintwiz::deditClick() {
     Header = Header.convertToFormat(QImage::Format_RGB888);
+    EditBitmap(Header);
+    // An edited picture of another size still stands for 240 x 120.
+    SetHeader(Header);
 }
 
 void Tfprintwiz::cbheaderClick() {

@@ -23,6 +23,9 @@
 #include "Drivers/Dialogs/SamplesLayout.h"
 #include "Drivers/Dialogs/SamplesSheet.h"
 #include "Drivers/Dialogs/Tfprintwiz.h"
+#include "Drivers/Dialogs/Tfolepic.h"
+#include "Drivers/Gamut/FolderSettings.h"
+#include "Platform/Registry.h"
 #include "Drivers/Gamut/IMAGE_PREVIEW.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/ULUT.h"
@@ -402,6 +405,28 @@ TEST_F(SamplesWizard, HeaderOpenPasteCopyAndInclude) {
     w.cbheader->setChecked(true);
     EXPECT_EQ(w.Layout.TileHeight, 340);
     EXPECT_EQ(w.Layout.TotalHeight, 40 + 340);
+}
+
+TEST_F(SamplesWizard, EditTakesTheEditedHeaderBack) {
+    const std::string folder = test::MakeTempFolder("editor");
+    QImage green(300, 100, QImage::Format_RGB32);
+    green.fill(QColor(0, 160, 0));
+    ASSERT_TRUE(green.save(QString::fromStdString(folder + "green.bmp"), "BMP"));
+    Registry::WriteString(kFolderSettingsKey, kBitmapEditorValue, "cp \"" + folder + "green.bmp\" %1");
+    Tfprintwiz w;
+    Fill(w, 1);
+    auto* poll = new QTimer(&w);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        auto* editor = qobject_cast<Tfolepic*>(QApplication::activeModalWidget());
+        if (!editor || !editor->dok->isEnabled()) return;
+        poll->stop();
+        editor->dok->click();
+    });
+    poll->start();
+    w.dedit->click();
+    EXPECT_EQ(w.Header.size(), QSize(240, 120));
+    EXPECT_EQ(w.Header.pixelColor(100, 60), QColor(0, 160, 0));
 }
 
 class SamplesPrint : public SamplesWizard {
