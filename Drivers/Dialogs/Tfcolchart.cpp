@@ -222,13 +222,14 @@ void Tfcolchart::p1MouseUp() {
 
 bool Tfcolchart::eventFilter(QObject* watched, QEvent* event) {
     if (watched == p1) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        // Read as a mouse event only once its type says it is one.
+        const auto mouse = [event] { return static_cast<QMouseEvent*>(event); };
         switch (event->type()) {
             case QEvent::MouseButtonPress:
-                RunHandler("p1MouseDown", [&] { p1MouseDown(mouse->position().toPoint().x()); });
+                RunHandler("p1MouseDown", [&] { p1MouseDown(mouse()->position().toPoint().x()); });
                 return true;
             case QEvent::MouseMove:
-                RunHandler("p1MouseMove", [&] { p1MouseMove(mouse->position().toPoint().x()); });
+                RunHandler("p1MouseMove", [&] { p1MouseMove(mouse()->position().toPoint().x()); });
                 return true;
             case QEvent::MouseButtonRelease:
                 RunHandler("p1MouseUp", [&] { p1MouseUp(); });
