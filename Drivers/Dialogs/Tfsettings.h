@@ -194,7 +194,7 @@ public:
     void CalcInkMixture1Click();
     void PrintSavedPatches1Click();
     // Runs a test print's handler unless one is running already.
-    void RunTestPrint(const char* name, void (Tfsettings::*handler)());
+    void RunTestPrint(const char* name, const std::function<void()>& handler);
 
     // The profile-file choice of the test prints: keeps the file last chosen
     // (or cleared) while the window is open.

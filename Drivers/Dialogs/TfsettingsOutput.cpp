@@ -118,7 +118,7 @@ QWidget* Tfsettings::BuildOutput() {
     ConnectHandler(ButtonSetPaths, &QPushButton::clicked, this, &Tfsettings::ButtonSetPathsClick,
                    "ButtonSetPathsClick");
     connect(ButtonTestPage, &QPushButton::clicked, this,
-            [this] { RunTestPrint("Button1Click", &Tfsettings::Button1Click); });
+            [this] { RunTestPrint("Button1Click", [this] { Button1Click(); }); });
     ChooseSpoolFile = [this](const QString& proposal) {
         return QFileDialog::getOpenFileName(this, "Spool PrintJob", proposal,
                                             "Print File (*.prn *.plt);;All Files (*)");

@@ -165,8 +165,8 @@ QImage ClipboardPicture(const ZkBitmap& b) {
 
 }  // namespace
 
-void Tfsettings::RunTestPrint(const char* name, void (Tfsettings::*handler)()) {
-    testPrintsBusy.RunExclusive(name, [&] { (this->*handler)(); });
+void Tfsettings::RunTestPrint(const char* name, const std::function<void()>& handler) {
+    testPrintsBusy.RunExclusive(name, handler);
 }
 
 // ------------------------------------------------------------------ ramp pages
