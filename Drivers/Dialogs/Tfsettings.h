@@ -242,6 +242,8 @@ public:
     void PrintSavedPatches1Click();
     // Runs a test print's handler unless one is running already.
     void RunTestPrint(const char* name, const std::function<void()>& handler);
+    // Connects the test-print items of the "Advanced" menu.
+    void ConnectTestPrintItems();
 
     // The profile-file choice of the test prints: keeps the file last chosen
     // (or cleared) while the window is open.

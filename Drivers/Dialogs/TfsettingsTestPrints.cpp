@@ -2,6 +2,7 @@
 // ink-combination tests, saved patch files, the profile's swatch sheets and
 // the ink-mixture calculator. Every print runs a whole job on the live block
 // at 100 dpi through the module's own job exports.
+#include <QAction>
 #include <QDate>
 #include <QFileInfo>
 #include <QImage>
@@ -167,6 +168,24 @@ QImage ClipboardPicture(const ZkBitmap& b) {
 
 void Tfsettings::RunTestPrint(const char* name, const std::function<void()>& handler) {
     testPrintsBusy.RunExclusive(name, handler);
+}
+
+void Tfsettings::ConnectTestPrintItems() {
+    auto item = [this](QAction* action, const char* name, std::function<void()> handler) {
+        connect(action, &QAction::triggered, this,
+                [this, name, handler] { RunTestPrint(name, handler); });
+    };
+    item(PrintSwatches1, "PrintSwatches1Click", [this] { PrintSwatches1Click(); });
+    item(ColorPatches5x5x51, "ColorPatches1Click", [this] { ColorPatches1Click(10); });
+    item(ColorPatches6x6x61, "ColorPatches1Click", [this] { ColorPatches1Click(20); });
+    item(ColorPatches1, "ColorPatches1Click", [this] { ColorPatches1Click(0); });
+    item(CMYK1, "CMYK1Click", [this] { CMYK1Click(); });
+    item(CMYKOrGr1, "CMYKOrGr1Click", [this] { CMYKOrGr1Click(); });
+    item(CMYKOrGrRdBl1, "CMYKOrGrRdBl1Click", [this] { CMYKOrGrRdBl1Click(); });
+    item(LinearCurveTest1, "LinearCurveTest1Click", [this] { LinearCurveTest1Click(); });
+    item(SingleRamp1, "SingleRamp1Click", [this] { SingleRamp1Click(); });
+    item(CalcInkMixture1, "CalcInkMixture1Click", [this] { CalcInkMixture1Click(); });
+    item(PrintSavedPatches1, "PrintSavedPatches1Click", [this] { PrintSavedPatches1Click(); });
 }
 
 // ------------------------------------------------------------------ ramp pages

@@ -5,6 +5,7 @@
 // legend.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QPushButton>
 
 #include <cmath>
@@ -328,6 +329,30 @@ TEST_F(TestPrintCommands, ACommandRunningRefusesASecond) {
     EXPECT_EQ(inner, 0);
     window->RunTestPrint("again", [&] { ++inner; });
     EXPECT_EQ(inner, 1);
+}
+
+TEST_F(TestPrintCommands, TheAdvancedMenuItemsRunTheirCommands) {
+    for (QAction* a : {window->PrintSwatches1, window->ColorPatches5x5x51, window->ColorPatches6x6x61,
+                       window->CMYK1, window->CMYKOrGr1, window->CMYKOrGrRdBl1,
+                       window->LinearCurveTest1, window->SingleRamp1, window->ColorPatches1,
+                       window->CalcInkMixture1, window->PrintSavedPatches1}) {
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    }
+    answers.ThenType("1 2 3 0");
+    window->CalcInkMixture1->trigger();
+    EXPECT_TRUE(clipboard.text.startsWith("1,2,3 [0] "));
+    answers.Then(MsgResult::Cancel).ThenType("0").Then(MsgResult::Yes).ThenType("A");
+    window->ColorPatches6x6x61->trigger();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(Size(0), std::pair(793 * 720 / 100, 1080 * 720 / 100));
+    answers.ThenType("0");
+    window->CMYK1->trigger();
+    EXPECT_EQ(records.size(), 2u);
+    // A failing command shows its failure and the window stays.
+    answers.ThenType("zz");
+    window->CMYKOrGr1->trigger();
+    EXPECT_TRUE(Said("'zz' is not a valid integer value"));
 }
 
 }  // namespace
