@@ -4,10 +4,13 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
+#include "Drivers/Gamut/InkOrder.h"
 #include "Drivers/Gamut/InkPipeline.h"
+#include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Plugin/BitmapPrintLoop.h"
 #include "Drivers/Plugin/JobExports.h"
@@ -41,9 +44,70 @@ void Refuse(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// Everything of the pipeline that depends on one amount, in tables: the fold
+// of cyan, magenta and yellow by black amount (each folds on its own), the
+// black left and the limit beside it, and each ink's inversion and curve.
+// Made with the pipeline's own functions and rebuilt whenever the working
+// record or the profile's tables change, so every pixel gets what the
+// pipeline gives it.
+struct TPairTables {
+    uint8_t Fold[3][256][256] = {};
+    int32_t LimitLeft[256] = {};
+    uint8_t StoredBlack[256] = {};
+    uint8_t Stored[InkCount][256] = {};
+
+    void Prepare() {
+        const bool same = built_ && std::memcmp(&gcr_, &CurrentGcr, sizeof gcr_) == 0 &&
+                          curves_.Curve == InkCurves.Curve &&
+                          blackGen_.Table == BlackGenTables.Table &&
+                          blackGen_.Present == BlackGenTables.Present;
+        if (same) return;
+        gcr_ = CurrentGcr;
+        curves_ = InkCurves;
+        blackGen_ = BlackGenTables;
+        for (int32_t ink = 0; ink < InkCount; ++ink)
+            for (int32_t v = 0; v < 256; ++v) {
+                int32_t t[InkCount];
+                for (int32_t& x : t) x = 255;
+                t[ink] = 255 - v;
+                ApplyCurves(t[InkC], t[InkM], t[InkY], t[InkK], t[InkO], t[InkG], t[InkR], t[InkB]);
+                Stored[ink][v] = static_cast<uint8_t>(t[ink]);
+            }
+        const int32_t limit = EffectiveInkLimit();
+        for (int32_t k = 0; k < 256; ++k) {
+            int32_t black = k;
+            for (int32_t v = 0; v < 256; ++v) {
+                int32_t c = v, m = v, y = v;
+                black = k;
+                ApplyBlackGeneration(c, m, y, black);
+                Fold[0][k][v] = static_cast<uint8_t>(c);
+                Fold[1][k][v] = static_cast<uint8_t>(m);
+                Fold[2][k][v] = static_cast<uint8_t>(y);
+            }
+            LimitLeft[k] = limit - black;
+            StoredBlack[k] = Stored[InkK][std::clamp(black, 0, 255)];
+        }
+        built_ = true;
+    }
+
+private:
+    bool built_ = false;
+    TGcrSettings gcr_{};
+    TInkCurves curves_{};
+    TBlackGenTables blackGen_{};
+};
+
+TPairTables& PairTables() {
+    static TPairTables tables;
+    return tables;
+}
+
+}  // namespace
+
 void SeparateRowPair(const uint8_t* LineA, const uint8_t* LineB, int32_t PixelCount) {
     const int32_t n = std::min(PixelCount, RowWidth);
-    const TInkAdjustment adjust = CurrentInkAdjustment();
     const int32_t count = RowCount;
     uint8_t* rows[kMaxInkRows] = {};
     for (int32_t i = 0; i < std::min(count, kMaxInkRows); ++i) rows[i] = InkRows[size_t(i)].get();
@@ -54,16 +118,42 @@ void SeparateRowPair(const uint8_t* LineA, const uint8_t* LineB, int32_t PixelCo
     }
     for (int32_t i = 0; i < count; ++i)
         if (!rows[i]) return;
+    TPairTables& t = PairTables();
+    t.Prepare();
+    // Red and blue take no amount.
+    if (count == 8) {
+        std::fill(rows[6], rows[6] + std::max(0, n), t.Stored[InkR][0]);
+        std::fill(rows[7], rows[7] + std::max(0, n), t.Stored[InkB][0]);
+    }
+    uint8_t *__restrict rK = rows[0], *__restrict rC = rows[1], *__restrict rM = rows[2],
+            *__restrict rY = rows[3];
+    uint8_t* rO = count >= 6 ? rows[4] : nullptr;
+    uint8_t* rG = count >= 6 ? rows[5] : nullptr;
     for (int32_t x = 0; x < n; ++x) {
         const uint8_t* a = LineA + 3 * int64_t{x};
         const uint8_t* b = LineB + 3 * int64_t{x};
-        int32_t K = a[0], C = a[1], M = a[2], Y = b[0], O = b[1], G = b[2], R = 0, Bl = 0;
-        ApplyBlackGeneration(adjust, C, M, Y, K);
-        ApplyInkLimit(adjust, C, M, Y, K, O, G);
-        for (int32_t* v : {&C, &M, &Y, &K, &O, &G, &R, &Bl}) *v = 255 - *v;
-        ApplyCurves(adjust, C, M, Y, K, O, G, R, Bl);
-        const int32_t values[8] = {K, C, M, Y, O, G, R, Bl};
-        for (int32_t i = 0; i < count; ++i) rows[i][x] = static_cast<uint8_t>(values[i]);
+        const uint32_t k = a[0];
+        uint32_t c = t.Fold[0][k][a[1]], m = t.Fold[1][k][a[2]], y = t.Fold[2][k][b[0]];
+        uint32_t o = b[1], g = b[2];
+        const uint32_t sum = c + m + y + o + g;
+        const int32_t left = t.LimitLeft[k];
+        if (static_cast<int64_t>(sum) > left) {
+            if (left <= 0) {
+                c = m = y = o = g = 0;
+            } else {
+                const uint64_t f = InkLimitFactor(left, static_cast<int32_t>(sum));
+                c = static_cast<uint32_t>(LimitedAmount(c, f));
+                m = static_cast<uint32_t>(LimitedAmount(m, f));
+                y = static_cast<uint32_t>(LimitedAmount(y, f));
+                o = static_cast<uint32_t>(LimitedAmount(o, f));
+                g = static_cast<uint32_t>(LimitedAmount(g, f));
+            }
+        }
+        rK[x] = t.StoredBlack[k];
+        rC[x] = t.Stored[InkC][c];
+        rM[x] = t.Stored[InkM][m];
+        rY[x] = t.Stored[InkY][y];
+        if (rO) rO[x] = t.Stored[InkO][o], rG[x] = t.Stored[InkG][g];
     }
 }
 

@@ -262,5 +262,42 @@ TEST(SeparateRowPair, TheProfilesStepsAsForOneInkCodedPixel) {
     FreeInkTables();
 }
 
+TEST(SeparateRowPair, EveryPixelAsThePipelineGivesIt) {
+    // Black generation tables and curves of no particular shape, a limit
+    // that many pixels reach: the row equals the pipeline's steps one by one.
+    SetCurrentGcr(GcrPresets[2]);
+    TGcrSettings g = CurrentGcr;
+    g.InkLimit = 330;
+    SetCurrentGcr(g);
+    SetIdentityInkTables();
+    for (int t = 0; t < BlackGenTableCount; ++t)
+        for (int v = 0; v < 256; ++v)
+            BlackGenTables.Table[size_t(t)][size_t(v)] = uint8_t(t % 2 ? 255 - (255 - v) * (255 - v) / 255 : v * v / 255);
+    for (int ink = 0; ink < 8; ++ink)
+        for (int v = 0; v < 256; ++v) InkCurves.Curve[size_t(ink)][size_t(v)] = uint8_t((v * (7 + ink)) / 14 + 60);
+    constexpr int32_t n = 3000;
+    std::vector<uint8_t> a(3 * n), b(3 * n);
+    uint32_t seed = 350;
+    for (auto* line : {&a, &b})
+        for (uint8_t& v : *line) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+    for (const int32_t count : {4, 6, 8}) {
+        AllocRowBuffers(n, count, 1);
+        SeparateRowPair(a.data(), b.data(), n);
+        for (int32_t x = 0; x < n; ++x) {
+            int32_t K = a[3 * x], C = a[3 * x + 1], M = a[3 * x + 2], Y = b[3 * x], O = b[3 * x + 1],
+                    G = b[3 * x + 2], R = 0, B = 0;
+            ApplyBlackGeneration(C, M, Y, K);
+            ApplyInkLimit(C, M, Y, K, O, G);
+            int32_t v[8] = {255 - C, 255 - M, 255 - Y, 255 - K, 255 - O, 255 - G, 255 - R, 255 - B};
+            ApplyCurves(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+            const int want[8] = {v[3], v[0], v[1], v[2], v[4], v[5], v[6], v[7]};
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_EQ(InkRows[size_t(i)][x], want[i]) << count << " inks, pixel " << x << ", row " << i;
+        }
+    }
+    FreeRowBuffers();
+    FreeInkTables();
+}
+
 }  // namespace
 }  // namespace zk350
