@@ -91,7 +91,6 @@ void WriteRequestFile(const std::string& path, std::string_view bytes, const cha
         }
         done += static_cast<size_t>(n);
     }
-    if (!error && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
     if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
     if (error) {

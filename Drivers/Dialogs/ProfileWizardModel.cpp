@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
 
 #include "Platform/IniFile.h"
 
@@ -37,21 +40,41 @@ QString Unquoted(std::string v) {
     return QString::fromStdString(v);
 }
 
-QString Read(const TBigIniFile& ini, const std::string& key, const QString& fallback) {
-    if (!ini.ValueExists(kSection, key)) return fallback;
-    return Unquoted(ini.ReadString(kSection, key, ""));
+// The section's values by key without regard to letter case; the first wins.
+class TStoredValues {
+public:
+    explicit TStoredValues(const TBigIniFile& ini) {
+        for (auto& [key, value] : ini.ReadSectionValues(kSection)) values_.try_emplace(Lower(key), value);
+    }
+    const std::string* Find(const std::string& key) const {
+        const auto it = values_.find(Lower(key));
+        return it == values_.end() ? nullptr : &it->second;
+    }
+
+private:
+    static std::string Lower(std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    }
+    std::unordered_map<std::string, std::string> values_;
+};
+
+QString Read(const TStoredValues& ini, const std::string& key, const QString& fallback) {
+    const std::string* v = ini.Find(key);
+    return v ? Unquoted(*v) : fallback;
 }
 
-QStringList ReadList(const TBigIniFile& ini, const std::string& name, const QStringList& fallback) {
-    const std::string count = name + ".Count";
-    if (!ini.ValueExists(kSection, count)) return fallback;
-    const int32_t n = ini.ReadInteger(kSection, count, -1);
-    if (n < 0 || n > kMaxEntries) return fallback;
+QStringList ReadList(const TStoredValues& ini, const std::string& name, const QStringList& fallback) {
+    const std::string* count = ini.Find(name + ".Count");
+    if (!count) return fallback;
+    const std::optional<int32_t> n = ParseIniInteger(*count);
+    if (!n || *n < 0 || *n > kMaxEntries) return fallback;
     QStringList list;
-    for (int32_t i = 0; i < n; ++i) {
-        const std::string key = name + "." + std::to_string(i);
-        if (!ini.ValueExists(kSection, key)) return fallback;
-        list << Unquoted(ini.ReadString(kSection, key, ""));
+    list.reserve(*n);
+    for (int32_t i = 0; i < *n; ++i) {
+        const std::string* v = ini.Find(name + "." + std::to_string(i));
+        if (!v) return fallback;
+        list << Unquoted(*v);
     }
     return list;
 }
@@ -163,7 +186,8 @@ TProfileWizardStore TProfileWizardStore::Load(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxIniSize)
         return s;
     try {
-        const TBigIniFile ini(path);
+        const TBigIniFile file(path);
+        const TStoredValues ini(file);
         s.InkMakers = ReadList(ini, "comboinkmaker.Items", s.InkMakers);
         s.InkTypes = ReadList(ini, "comboInkType.Items", s.InkTypes);
         s.MediaDescs = ReadList(ini, "combomediadesc.Items", s.MediaDescs);
