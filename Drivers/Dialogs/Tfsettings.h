@@ -8,6 +8,9 @@
 #include <functional>
 
 #include "Drivers/Dialogs/SettingsPages.h"
+#include "Drivers/Dialogs/SwatchSheets.h"
+#include "Platform/MessageBox.h"
+#include "Platform/WindowGuard.h"
 
 class QAbstractButton;
 class QAction;
@@ -224,6 +227,32 @@ public:
     void RadioGcrModeClick(int mode, bool checked);
     void ButtonDefaultGcrClick();
     void ButtonCustomGcrClick();
+
+    // Test prints ("Test Page" on the "Output" page, the rest in the
+    // "Advanced" menu). Each runs under testPrintsBusy.
+    void Button1Click();
+    void PrintSwatches1Click();
+    void ColorPatches1Click(int SheetType);  // 10 (5x5x5), 20 (6x6x6), 0
+    void CMYK1Click();
+    void CMYKOrGr1Click();
+    void CMYKOrGrRdBl1Click();
+    void LinearCurveTest1Click();
+    void SingleRamp1Click();
+    void CalcInkMixture1Click();
+    void PrintSavedPatches1Click();
+    // Runs a test print's handler unless one is running already.
+    void RunTestPrint(const char* name, const std::function<void()>& handler);
+    // Connects the test-print items of the "Advanced" menu.
+    void ConnectTestPrintItems();
+
+    // The profile-file choice of the test prints: keeps the file last chosen
+    // (or cleared) while the window is open.
+    FileChoice opd;
+    // The request files' save choice; only its last file name is read here.
+    FileChoice SaveToFC;
+    // The built-in swatch lines.
+    std::vector<std::string> strSwatches = BuiltInSwatchLines();
+    TBusyFlag testPrintsBusy;
 
 protected:
     void showEvent(QShowEvent* e) override;

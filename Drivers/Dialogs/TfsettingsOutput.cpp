@@ -95,7 +95,6 @@ QWidget* Tfsettings::BuildOutput() {
     ButtonTestPage = new QPushButton("Test Page");
     ButtonSetPaths->setObjectName("ButtonSetPaths");
     ButtonTestPage->setObjectName("ButtonTestPage");
-    ButtonTestPage->setEnabled(false);  // the test prints come with their own window
     c->addWidget(ButtonSetPaths);
     c->addWidget(ButtonTestPage);
     c->addStretch(1);
@@ -118,6 +117,8 @@ QWidget* Tfsettings::BuildOutput() {
                    "ButtonSendFileClick");
     ConnectHandler(ButtonSetPaths, &QPushButton::clicked, this, &Tfsettings::ButtonSetPathsClick,
                    "ButtonSetPathsClick");
+    connect(ButtonTestPage, &QPushButton::clicked, this,
+            [this] { RunTestPrint("Button1Click", [this] { Button1Click(); }); });
     ChooseSpoolFile = [this](const QString& proposal) {
         return QFileDialog::getOpenFileName(this, "Spool PrintJob", proposal,
                                             "Print File (*.prn *.plt);;All Files (*)");

@@ -199,33 +199,33 @@ void Tfsettings::BuildAdvancedMenu() {
     UseDefaultProfile1 = ToggleItem(m, "Use Default Profile", "UseDefaultProfile1",
                                     UseDefaultProfileOption);
     m->addSeparator();
-    // The sheet and test-print commands come with their own windows.
+    // The custom-profile request comes with its own windows.
     CustomProfilePart11 = MenuItem(m, "Custom Profile (Part 1.)", "CustomProfilePart11", false);
     CustomProfilePart21 = MenuItem(m, "Custom Profile (Part 2.)", "CustomProfilePart21", false);
     m->addSeparator();
-    PrintSwatches1 = MenuItem(m, "Print Swatches", "PrintSwatches1", false);
-    ColorPatches5x5x51 = MenuItem(m, "Color Patches (5x5x5)", "ColorPatches5x5x51", false);
-    ColorPatches6x6x61 = MenuItem(m, "Color Patches (6x6x6)", "ColorPatches6x6x61", false);
+    PrintSwatches1 = MenuItem(m, "Print Swatches", "PrintSwatches1");
+    ColorPatches5x5x51 = MenuItem(m, "Color Patches (5x5x5)", "ColorPatches5x5x51");
+    ColorPatches6x6x61 = MenuItem(m, "Color Patches (6x6x6)", "ColorPatches6x6x61");
     PrimaryCombinations1 = m->addMenu("Primary Combinations");
     PrimaryCombinations1->setObjectName("PrimaryCombinations1");
-    CMYK1 = MenuItem(PrimaryCombinations1, "CMYK", "CMYK1", false);
-    CMYKOrGr1 = MenuItem(PrimaryCombinations1, "CMYKOrGr", "CMYKOrGr1", false);
-    CMYKOrGrRdBl1 = MenuItem(PrimaryCombinations1, "CMYKOrGrRdBl", "CMYKOrGrRdBl1", false);
+    CMYK1 = MenuItem(PrimaryCombinations1, "CMYK", "CMYK1");
+    CMYKOrGr1 = MenuItem(PrimaryCombinations1, "CMYKOrGr", "CMYKOrGr1");
+    CMYKOrGrRdBl1 = MenuItem(PrimaryCombinations1, "CMYKOrGrRdBl", "CMYKOrGrRdBl1");
     TestPrint1 = m->addMenu("Test Print");
     TestPrint1->setObjectName("TestPrint1");
-    LinearCurveTest1 = MenuItem(TestPrint1, "Linear Curve Test", "LinearCurveTest1", false);
-    SingleRamp1 = MenuItem(TestPrint1, "Single Ramp", "SingleRamp1", false);
-    ColorPatches1 = MenuItem(TestPrint1, "Color Patches", "ColorPatches1", false);
+    LinearCurveTest1 = MenuItem(TestPrint1, "Linear Curve Test", "LinearCurveTest1");
+    SingleRamp1 = MenuItem(TestPrint1, "Single Ramp", "SingleRamp1");
+    ColorPatches1 = MenuItem(TestPrint1, "Color Patches", "ColorPatches1");
     m->addSeparator();
     System1 = m->addMenu("System");
     System1->setObjectName("System1");
-    CalcInkMixture1 = MenuItem(System1, "Calc Ink Mixture", "CalcInkMixture1", false);
+    CalcInkMixture1 = MenuItem(System1, "Calc Ink Mixture", "CalcInkMixture1");
     DisableGMA1 = ToggleItem(System1, "Disable GMA", "DisableGMA1", DisableGmaOption);
     DisableCachedLUT1 =
         ToggleItem(System1, "Disable Cached LUT", "DisableCachedLUT1", DisableLutCacheOption);
     System1->addSeparator();
     WriteGMAtoProfile1 = MenuItem(System1, "Write GMA to Profile", "WriteGMAtoProfile1");
-    PrintSavedPatches1 = MenuItem(System1, "Print Saved Patches", "PrintSavedPatches1", false);
+    PrintSavedPatches1 = MenuItem(System1, "Print Saved Patches", "PrintSavedPatches1");
     // Enabled once request 11 opens the soft-proof window.
     EditGMAWindow1 = MenuItem(System1, "Edit GMA Window", "EditGMAWindow1", false);
     System1->addSeparator();
@@ -246,6 +246,7 @@ void Tfsettings::BuildAdvancedMenu() {
                    &Tfsettings::SetDebugPrintMode1Click, "SetDebugPrintMode1Click");
     ConnectHandler(FlushCache1, &QAction::triggered, this, &Tfsettings::FlushCache1Click,
                    "FlushCache1Click");
+    ConnectTestPrintItems();
 }
 
 // ------------------------------------------------------------------ fill

@@ -1,0 +1,26 @@
+#include "Platform/ServiceSettings.h"
+
+#include "Platform/Registry.h"
+
+namespace zk350 {
+namespace {
+
+std::string Read(const char* name) {
+    return Registry::ReadString(kServiceSettingsKey, name).value_or(std::string());
+}
+
+}  // namespace
+
+std::string MakerPostalAddress() { return Read(kMakerPostalAddressValue); }
+
+void SetMakerPostalAddress(const std::string& address) {
+    Registry::WriteString(kServiceSettingsKey, kMakerPostalAddressValue, address);
+}
+
+std::string InkComboLegendFile() { return Read(kInkComboLegendFileValue); }
+
+void SetInkComboLegendFile(const std::string& path) {
+    Registry::WriteString(kServiceSettingsKey, kInkComboLegendFileValue, path);
+}
+
+}  // namespace zk350
