@@ -151,6 +151,8 @@ TEST_F(SheetPairPrintLoop, EveryFailedStepWithAbortOrRetry) {
         {"open fails, Retry opens again, then Abort", [](auto& r) { r.FailOpen = true; },
          {MsgResult::Retry, MsgResult::Abort}, true, Outcome::Failed,
          {"ask at Initializing Printjob...", "retry", "ask at Initializing Printjob...", "abort"}, 0, false},
+        {"the document's header fails, Abort", [](auto& r) { r.FailWrites = {0}; },
+         {MsgResult::Abort}, true, Outcome::Failed, {"ask at Printing Header...", "abort"}, 1, true},
         {"first row fails, Abort", failRow(0), {MsgResult::Abort}, true, Outcome::Failed,
          {"ask at Print Error Detected!", "abort"}, 1, true},
         {"last row fails, Retry: still a failure", failRow(rows - 1), {MsgResult::Retry}, true,
