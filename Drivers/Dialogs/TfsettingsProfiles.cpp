@@ -13,10 +13,9 @@
 #include <QVBoxLayout>
 
 #include <charconv>
-#include <cstring>
 #include <exception>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <sys/stat.h>
 
 #include "Drivers/Dialogs/SettingsWidgets.h"
@@ -82,7 +81,7 @@ bool ParseInt32(const std::string& text, int32_t& value) {
     const size_t last = text.find_last_not_of(" \t");
     const char* begin = text.data() + first;
     const char* end = text.data() + last + 1;
-    if (*begin == '+') ++begin;
+    if (*begin == '+' && end - begin > 1 && begin[1] != '-') ++begin;
     int32_t v = 0;
     const auto [at, error] = std::from_chars(begin, end, v);
     if (error != std::errc() || at != end) return false;

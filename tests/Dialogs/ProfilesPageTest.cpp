@@ -219,6 +219,10 @@ TEST_F(ProfilesPage, SelectProfileTakesTheChosenProfileAndItsSetOrNothing) {
     WriteShortString(mine.Desc, 40, "Mine");
     mine.Method = 2;
     WriteProfileGMA(other, mine);
+    const std::string damaged = profiles + "Damaged.icc";
+    CopySample(damaged);
+    test::WriteFileText(damaged, ReadFileText(damaged) +
+                                     "[GAM_0]\nDESC=Half\nGMA=0.1,0.2,nan,0.4,0.5,0.6,0\n");
     PluginSettings.XDpi = PluginSettings.YDpi = 360;
     Run([&](Tfsettings& w) {
         const TPluginSettings before = PluginSettings;
@@ -236,8 +240,18 @@ TEST_F(ProfilesPage, SelectProfileTakesTheChosenProfileAndItsSetOrNothing) {
         EXPECT_EQ(PluginSettings.XDpi, 720) << "the profile's printed resolution";
         EXPECT_TRUE(w.Memo4->toPlainText().contains("Other.icc")) << "refilled";
         EXPECT_FALSE(ProfileLoaded);
+        // A profile whose own set is damaged is not taken at all.
+        const TPluginSettings taken = PluginSettings;
+        SelectInManager(w, [&](Tfgetprofile& d) {
+            d.TreeView1->setCurrentItem(LeafOf(d, damaged));
+            d.dselect->click();
+        });
+        EXPECT_EQ(std::memcmp(&taken, &PluginSettings, sizeof taken), 0);
+        EXPECT_TRUE(w.Memo4->toPlainText().contains("Other.icc"));
+        EXPECT_TRUE(w.isVisible());
     });
-    EXPECT_TRUE(Texts().empty());
+    ASSERT_EQ(Texts().size(), 1u) << "the damaged set's failure";
+    EXPECT_EQ(answers.Messages()[0].caption, "SelectProfile1Click") << Texts()[0];
 }
 
 // A profile whose path the block cannot hold is refused with the reason.
@@ -444,7 +458,7 @@ TEST_F(ProfilesPage, SetDebugPrintMode) {
         int32_t mode;
     } cases[] = {{"2", 2},   {"abc", 7},  {" 2 ", 2},         {"99999999999", 7},
                  {"", 7},    {"-1", -1},  {"2147483647", 2147483647}, {"1.5", 7},
-                 {"0x1", 7}, {"+1", 1}};
+                 {"0x1", 7}, {"+1", 1},   {"+-1", 7}, {"+", 7}, {"2 3", 7}};
     for (const Case& c : cases) {
         DebugPrintMode = 7;
         ScopedMessageResponder boxes;
