@@ -192,11 +192,20 @@ TEST_F(CustomProfileCommands, PrintProfileSwatchSheetWithTheRequestUnderIt) {
     EXPECT_EQ(dots(900 + 6 * h, 900 + 7 * h, 400, 800), 0) << "A2: has no right column";
     EXPECT_EQ(dots(900 + 11 * h + 2, 1100, 0, 800), 0) << "nothing below";
 
+    // No file chosen in the dialog yet: printed with an empty profile path.
+    window->opd.fileName.clear();
+    answers.Then(MsgResult::Yes);
+    Run("Button15Click", &Tfsettings::Button15Click);
+    ASSERT_EQ(records.size(), 2u) << ::testing::PrintToString(Texts());
+    EXPECT_EQ(profileDuring, "");
+    EXPECT_EQ(ReadShortString(PluginSettings.ProfilePath), folder + "other.icc");
+
     // Cancelled wizard: no question, no print.
+    const size_t seen = answers.Messages().size();
     ScopedProfileWizardDriver cancel([](Tfprofilewiz& w) { w.Button2->click(); });
     Run("Button15Click", &Tfsettings::Button15Click);
-    EXPECT_EQ(records.size(), 1u);
-    EXPECT_EQ(answers.Messages().size(), 1u);
+    EXPECT_EQ(records.size(), 2u);
+    EXPECT_EQ(answers.Messages().size(), seen);
 }
 
 TEST_F(CustomProfileCommands, Part1KeepsRequestAndBlockAndPrintsTheRamps) {
