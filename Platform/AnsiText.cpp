@@ -67,6 +67,30 @@ QString FromCp1252(std::string_view bytes) {
     return out;
 }
 
+std::string ToCp1252(const QString& text) {
+    std::string out;
+    out.reserve(static_cast<size_t>(text.size()));
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            ++i;
+            out += '?';
+            continue;
+        }
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out += static_cast<char>(u);
+            continue;
+        }
+        char b = '?';
+        for (size_t k = 0; k < kHigh.size(); ++k)
+            if (kHigh[k] && kHigh[k] == u) b = static_cast<char>(0x80 + k);
+        out += b;
+    }
+    return out;
+}
+
 QString DecodeFileText(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     if (IsValidUtf8(bytes))

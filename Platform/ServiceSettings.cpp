@@ -17,6 +17,18 @@ void SetMakerPostalAddress(const std::string& address) {
     Registry::WriteString(kServiceSettingsKey, kMakerPostalAddressValue, address);
 }
 
+std::string UploadRecipientAddress() { return Read(kUploadRecipientAddressValue); }
+
+void SetUploadRecipientAddress(const std::string& address) {
+    Registry::WriteString(kServiceSettingsKey, kUploadRecipientAddressValue, address);
+}
+
+std::string ProfileServiceAddress() { return Read(kProfileServiceAddressValue); }
+
+void SetProfileServiceAddress(const std::string& address) {
+    Registry::WriteString(kServiceSettingsKey, kProfileServiceAddressValue, address);
+}
+
 std::string InkComboLegendFile() { return Read(kInkComboLegendFileValue); }
 
 void SetInkComboLegendFile(const std::string& path) {

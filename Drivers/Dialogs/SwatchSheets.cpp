@@ -60,9 +60,7 @@ void FillSwatch(ZkBitmap& b, int n, int v0, int v1, int v2) {
     }
 }
 
-// The titles in black ink on A: drawn grey on a picture of their own and
-// taken into the blue byte only, so no smoothing reaches cyan or magenta.
-void DrawTitles(ZkBitmap& a, const std::string& t1, const std::string& t2) {
+QFont SheetFont() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw std::runtime_error("Text on a swatch sheet needs the application's fonts.");
     static const bool substituted = [] {
@@ -77,24 +75,45 @@ void DrawTitles(ZkBitmap& a, const std::string& t1, const std::string& t2) {
     int em = 16;
     do font.setPixelSize(em--);
     while (em > 1 && QFontMetrics(font).height() > 16);
-    constexpr int kRows = 40;
-    QImage work(a.Width, kRows, QImage::Format_Grayscale8);
+    return font;
+}
+
+void DrawTitles(ZkBitmap& a, const std::string& t1, const std::string& t2) {
+    DrawSheetTexts(a, {{4, 4, QString::fromStdString(t1)}, {4, 20, QString::fromStdString(t2)}});
+}
+
+}  // namespace
+
+int SheetTextHeight() { return QFontMetrics(SheetFont()).height(); }
+
+// Drawn grey on a picture of their own and taken into the blue byte only, so
+// no smoothing reaches cyan or magenta.
+void DrawSheetTexts(ZkBitmap& a, const std::vector<TSheetText>& texts) {
+    if (texts.empty()) return;
+    const QFont font = SheetFont();
+    const QFontMetrics metrics(font);
+    int top = a.Height, bottom = 0;
+    for (const TSheetText& t : texts) {
+        top = std::min(top, std::max(0, t.y));
+        bottom = std::max(bottom, std::min(a.Height, t.y + metrics.height()));
+    }
+    if (bottom <= top) return;
+    QImage work(a.Width, bottom - top, QImage::Format_Grayscale8);
     work.fill(0);
     {
         QPainter p(&work);
         p.setFont(font);
         p.setPen(Qt::white);
-        const int ascent = QFontMetrics(font).ascent();
-        p.drawText(4, 4 + ascent, QString::fromStdString(t1));
-        p.drawText(4, 20 + ascent, QString::fromStdString(t2));
+        for (const TSheetText& t : texts) p.drawText(t.x, t.y - top + metrics.ascent(), t.text);
     }
-    for (int y = 0; y < kRows; ++y) {
-        const uint8_t* in = work.constScanLine(y);
+    for (int y = top; y < bottom; ++y) {
+        const uint8_t* in = work.constScanLine(y - top);
         uint8_t* out = RowOf(a, y);
         for (int x = 0; x < a.Width; ++x) out[3 * x] = std::max(out[3 * x], in[x]);
     }
 }
 
+namespace {
 }  // namespace
 
 std::vector<std::string> BuiltInSwatchLines() {

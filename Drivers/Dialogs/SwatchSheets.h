@@ -4,6 +4,8 @@
 // a pair of 24-bit bitmaps of 800 x 1100 (A: black, cyan, magenta; B: yellow,
 // orange, green), 18 swatches of 36 pixels to a row at a pitch of 44.
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -31,5 +33,15 @@ std::vector<std::string> ReadProfileSwatches(const std::string& profileFile);
 // swatch at the field that fails.
 void MakeSwatchSheetBitmaps(const std::vector<std::string>& lines, const std::string& title1,
                             const std::string& title2, BitmapPtr& A, BitmapPtr& B);
+
+// A text in black ink on a sheet's bitmap A (its blue byte), in the sheet's
+// font ("Arial" of cell height 16); y is the top of its line.
+struct TSheetText {
+    int x, y;
+    QString text;
+};
+void DrawSheetTexts(ZkBitmap& a, const std::vector<TSheetText>& texts);
+// The line height of the sheet's font (the text height of "A").
+int SheetTextHeight();
 
 }  // namespace zk350

@@ -240,6 +240,12 @@ public:
     void SingleRamp1Click();
     void CalcInkMixture1Click();
     void PrintSavedPatches1Click();
+    // The custom-profile request: "Print Profile" on the "Profiles" page and
+    // its two parts in the "Advanced" menu, under testPrintsBusy too.
+    void Button15Click();
+    void CustomProfile1Click();
+    void CustomProfile11Click();
+    void ConnectCustomProfileItems();
     // Runs a test print's handler unless one is running already.
     void RunTestPrint(const char* name, const std::function<void()>& handler);
     // Connects the test-print items of the "Advanced" menu.

@@ -171,7 +171,6 @@ QWidget* Tfsettings::BuildProfiles() {
     Advanced1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     PrintProfile1 = new QPushButton("Print Profile");
     PrintProfile1->setObjectName("PrintProfile1");
-    PrintProfile1->setEnabled(false);  // the custom-profile sheets come with their own commands
     buttons->addWidget(Advanced1);
     buttons->addWidget(PrintProfile1);
     c->addLayout(buttons);
@@ -198,9 +197,8 @@ void Tfsettings::BuildAdvancedMenu() {
     UseDefaultProfile1 = ToggleItem(m, "Use Default Profile", "UseDefaultProfile1",
                                     UseDefaultProfileOption);
     m->addSeparator();
-    // The custom-profile request comes with its own windows.
-    CustomProfilePart11 = MenuItem(m, "Custom Profile (Part 1.)", "CustomProfilePart11", false);
-    CustomProfilePart21 = MenuItem(m, "Custom Profile (Part 2.)", "CustomProfilePart21", false);
+    CustomProfilePart11 = MenuItem(m, "Custom Profile (Part 1.)", "CustomProfilePart11");
+    CustomProfilePart21 = MenuItem(m, "Custom Profile (Part 2.)", "CustomProfilePart21");
     m->addSeparator();
     PrintSwatches1 = MenuItem(m, "Print Swatches", "PrintSwatches1");
     ColorPatches5x5x51 = MenuItem(m, "Color Patches (5x5x5)", "ColorPatches5x5x51");
@@ -246,6 +244,7 @@ void Tfsettings::BuildAdvancedMenu() {
     ConnectHandler(FlushCache1, &QAction::triggered, this, &Tfsettings::FlushCache1Click,
                    "FlushCache1Click");
     ConnectTestPrintItems();
+    ConnectCustomProfileItems();
 }
 
 // ------------------------------------------------------------------ fill

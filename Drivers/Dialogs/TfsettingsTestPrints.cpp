@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "Drivers/Dialogs/InkCombinations.h"
+#include "Drivers/Dialogs/SheetPrintSupport.h"
 #include "Drivers/Dialogs/SwatchSheets.h"
 #include "Drivers/Dialogs/TestPrintBitmaps.h"
 #include "Drivers/Dialogs/TestPrintTexts.h"
@@ -37,95 +38,12 @@ namespace {
 
 constexpr const char* kTestJob = "Vestrel Test Page";
 constexpr const char* kTestDocument = "Test Page";
-constexpr const char* kSheetJob = "Vestrel ProfileSheet";
-constexpr const char* kSheetDocument = "Custom Profile";
-constexpr const char* kSheetQuestion =
-    "Ready to Print Profile Sheet?\r\rMake sure your printer is ready.";
-constexpr const char* kUcrFormat = "ZK350 UCR: %.2f,%.2f,%.2f,%.2F  Res: %d x %d";
-constexpr int32_t kSheetDpi[2] = {100, 100};
-
-void Reload(Tfsettings& w) {
-    try {
-        w.SettingsToControls();
-    } catch (...) {
-    }
-    try {
-        BuildJobSettings();
-    } catch (...) {
-    }
-}
-
 // False when the window's controls could not be written (the message is shown).
 bool Refill(Tfsettings& w) {
     if (!w.ControlsToSettings()) return false;
     w.SettingsToControls();
     BuildJobSettings();
     return true;
-}
-
-std::vector<TFormatArg> UcrArgs() {
-    const TGcrSettings& g = PluginSettings.Gcr;
-    return {g.BeginAt, g.Smoothing, g.FullAt, g.Effect, int64_t(PluginSettings.XDpi),
-            int64_t(PluginSettings.YDpi)};
-}
-
-std::string FileNameOnly(const std::string& path) {
-    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
-}
-
-// ProfilePath replaced for one print and put back however the print ends. A
-// path the field cannot hold whole is refused rather than cut.
-class TProfileSwap {
-public:
-    explicit TProfileSwap(const std::string& path) {
-        if (path.size() > 255)
-            throw std::runtime_error("The profile path is longer than 255 bytes and cannot be "
-                                     "used for the print:\r" + path);
-        std::memcpy(saved_, PluginSettings.ProfilePath, sizeof saved_);
-        WriteShortString(PluginSettings.ProfilePath, path);
-    }
-    ~TProfileSwap() { std::memcpy(PluginSettings.ProfilePath, saved_, sizeof saved_); }
-    TProfileSwap(const TProfileSwap&) = delete;
-    TProfileSwap& operator=(const TProfileSwap&) = delete;
-
-private:
-    uint8_t saved_[sizeof(PluginSettings.ProfilePath)];
-};
-
-void CheckSwapPath(const std::string& path) { TProfileSwap check(path); }
-
-// For a reviewer: the sheet as a saved ink image and as a picture.
-void GrabSheet(const ZkBitmap& sheet, const QString& name) {
-    const QString folder = GrabFolder();
-    if (folder.isEmpty()) return;
-    try {
-        WriteInkBitmapFile(sheet, (folder + name + ".INK").toStdString());
-        InkBitmapView(sheet).save(folder + name + ".png");
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "sheet picture %s: %s\n", qPrintable(name), e.what());
-    }
-}
-
-void GrabPair(const ZkBitmap& a, const ZkBitmap& b, const QString& name) {
-    const QString folder = GrabFolder();
-    if (folder.isEmpty()) return;
-    QImage view(a.Width, a.Height, QImage::Format_RGB888);
-    for (int32_t y = 0; y < a.Height; ++y) {
-        const uint8_t *pa = RowOf(a, y), *pb = RowOf(b, y);
-        uint8_t* out = view.scanLine(y);
-        for (int32_t x = 0; x < a.Width; ++x) {
-            const TRgb c = PreviewPixel(255 - pa[3 * x], 255 - pa[3 * x + 1], 255 - pa[3 * x + 2],
-                                        255 - pb[3 * x]);
-            out[3 * x] = c.R, out[3 * x + 1] = c.G, out[3 * x + 2] = c.B;
-        }
-    }
-    view.save(folder + name + ".png");
-    try {
-        WriteInkBitmapFile(a, (folder + name + "-A.bmp").toStdString());
-        WriteInkBitmapFile(b, (folder + name + "-B.bmp").toStdString());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "sheet pair %s: %s\n", qPrintable(name), e.what());
-    }
 }
 
 void PrintSheet(const ZkBitmap& sheet, float gamma, const char* job, const char* document) {
@@ -153,15 +71,6 @@ void WriteTextFile(const std::string& path, const std::vector<std::string>& line
         !file.commit())
         throw std::runtime_error("Cannot write the legend " + path + ": " +
                                  file.errorString().toStdString());
-}
-
-// The sheet as the clipboard can carry it: the four bytes as they are, the
-// mode byte as alpha, not premultiplied.
-QImage ClipboardPicture(const ZkBitmap& b) {
-    QImage image(b.Width, b.Height, QImage::Format_ARGB32);
-    for (int32_t y = 0; y < b.Height; ++y)
-        std::memcpy(image.scanLine(y), RowOf(b, y), size_t(b.Width) * 4);
-    return image;
 }
 
 }  // namespace

@@ -40,8 +40,9 @@ void SetWaitCursor(bool on) {
 
 // A failed step (result 1) is remembered as the last checked one; true when
 // the user then chose to stop.
-bool FailedAndStopped(int32_t stepResult, bool& lastFailed) {
+bool FailedAndStopped(int32_t stepResult, bool& lastFailed, bool& anyFailed) {
     lastFailed = stepResult == 1;
+    anyFailed = anyFailed || lastFailed;
     return lastFailed && ConfirmContinueAfterError();
 }
 
@@ -79,14 +80,26 @@ ZkBitmap* CopyAs32(const ZkBitmap* source) {
 }
 
 bool PrintInkBitmap(const ZkBitmap& Bitmap, const int32_t Resolution[2], int32_t InputMode,
-                    float Gamma, const std::string& JobName, const std::string& DocumentName) {
+                    float Gamma, const std::string& JobName, const std::string& DocumentName,
+                    TSheetPrintOutcome* Outcome) {
+    TSheetPrintOutcome outcome = TSheetPrintOutcome::Failed;
+    struct Tell {
+        TSheetPrintOutcome& outcome;
+        TSheetPrintOutcome* to;
+        ~Tell() {
+            if (to) *to = outcome;
+        }
+    } tell{outcome, Outcome};
     // A job of its own would replace the open one, whose record it rebuilds first.
     if (PrintJobOpen()) {
         Refuse("Cannot print the bitmap while another print job is open.");
         return false;
     }
     BuildJobSettings();
-    if (Resolution[0] == 0 || Resolution[1] == 0) return false;
+    if (Resolution[0] == 0 || Resolution[1] == 0) {
+        outcome = TSheetPrintOutcome::Stopped;
+        return false;
+    }
     const int32_t W = Bitmap.Width, H = Bitmap.Height;
     // Both with the horizontal resolution: the printer's rows lie XDpi apart.
     const int64_t outW = Resolution[0] > 0 ? int64_t{W} * PluginSettings.XDpi / Resolution[0] : 0;
@@ -120,15 +133,20 @@ bool PrintInkBitmap(const ZkBitmap& Bitmap, const int32_t Resolution[2], int32_t
     try {
         bool lastFailed = false;  // the last checked step returned 1
         bool stopped = false;     // Abort after a failed step, or in the status window
+        bool anyFailed = false;   // some step failed, so some rows are missing
+        bool statusAbort = false;
         // Abort after a failed Prepare_PrintJob starts no document: nothing to end.
-        if (!(Prepare_PrintJob(W, H, OutW, OutH, InputMode, jobName.data()) == 1 &&
-              ConfirmContinueAfterError())) {
+        const bool prepareFailed = Prepare_PrintJob(W, H, OutW, OutH, InputMode, jobName.data()) == 1;
+        anyFailed = prepareFailed;
+        if (!(prepareFailed && ConfirmContinueAfterError())) {
             do lastFailed = Plugin_OpenPrinter() == 1;
             while (lastFailed && !(stopped = ConfirmContinueAfterError()));
+            // An open that succeeded on Retry loses nothing.
+            anyFailed = anyFailed || lastFailed;
             if (!stopped)
-                stopped = FailedAndStopped(Plugin_StartDoc(documentName.data()), lastFailed);
+                stopped = FailedAndStopped(Plugin_StartDoc(documentName.data()), lastFailed, anyFailed);
             for (int32_t page = 1; !stopped && page <= JobSettings.Copies; ++page) {
-                stopped = FailedAndStopped(Plugin_StartPage(page), lastFailed);
+                stopped = FailedAndStopped(Plugin_StartPage(page), lastFailed, anyFailed);
                 int32_t lastSource = -1;
                 for (int32_t r = 0; !stopped && r < OutH; ++r) {
                     const int32_t s = SourceRowOf(r, H, OutH);
@@ -147,16 +165,19 @@ bool PrintInkBitmap(const ZkBitmap& Bitmap, const int32_t Resolution[2], int32_t
                     stopped = FailedAndStopped(
                         Plugin_PrintRow(planes[0].data(), planes[1].data(), planes[2].data(),
                                         planes[3].data(), W, OutW, r),
-                        lastFailed);
+                        lastFailed, anyFailed);
                     if (!stopped && Plugin_Status() == 1) break;
                 }
                 // Abort in the status window ends the pages without Plugin_EndPage.
-                if (!stopped) stopped = Plugin_Status() == 1;
+                if (!stopped) stopped = statusAbort = Plugin_Status() == 1;
                 if (!stopped) Plugin_EndPage();
             }
             result = lastFailed;
             Plugin_EndDoc();
         }
+        outcome = anyFailed     ? TSheetPrintOutcome::Failed
+                  : statusAbort ? TSheetPrintOutcome::Stopped
+                                : TSheetPrintOutcome::Printed;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Drivers/Plugin/SheetPairPrintLoop.h"
 #include "zk350/plugin.h"
 
 namespace zk350 {
@@ -21,9 +22,11 @@ bool ConfirmContinueAfterError();
 // step failed: Abort after a step that followed Prepare_PrintJob, or a failed
 // last output row. A resolution of 0 prints nothing (false); a bitmap of
 // another depth, sizes the job cannot take and a call while a print job is
-// open are refused with a message (false).
+// open are refused with a message (false). Outcome, when given, tells
+// whether every row printed: Printed only when no step failed.
 bool PrintInkBitmap(const ZkBitmap& Bitmap, const int32_t Resolution[2], int32_t InputMode,
-                    float Gamma, const std::string& JobName, const std::string& DocumentName);
+                    float Gamma, const std::string& JobName, const std::string& DocumentName,
+                    TSheetPrintOutcome* Outcome = nullptr);
 
 // The source row that output row r of OutH takes from a bitmap of H rows.
 inline int32_t SourceRowOf(int32_t r, int32_t H, int32_t OutH) {

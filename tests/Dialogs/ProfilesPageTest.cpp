@@ -304,14 +304,14 @@ TEST_F(ProfilesPage, AdvancedMenuInItsOrder) {
     Run([&](Tfsettings& w) {
         EXPECT_EQ(w.Advanced1->menu(), w.PopupMenu1);
         EXPECT_EQ(w.Advanced1->popupMode(), QToolButton::InstantPopup);
-        EXPECT_FALSE(w.PrintProfile1->isEnabled());
+        EXPECT_TRUE(w.PrintProfile1->isEnabled());
         std::vector<std::string> items;
         ListMenu(w.PopupMenu1, "", items);
         const std::vector<std::string> expected = {
             "Use Default Profile = UseDefaultProfile1 [x]",
             "-",
-            "Custom Profile (Part 1.) = CustomProfilePart11 (off)",
-            "Custom Profile (Part 2.) = CustomProfilePart21 (off)",
+            "Custom Profile (Part 1.) = CustomProfilePart11",
+            "Custom Profile (Part 2.) = CustomProfilePart21",
             "-",
             "Print Swatches = PrintSwatches1",
             "Color Patches (5x5x5) = ColorPatches5x5x51",

@@ -262,6 +262,39 @@ TEST_F(BitmapPrintLoop, EveryBranchOfTheQuestion) {
     EXPECT_EQ(Messages("Cant Open Printer!"), 3u);
 }
 
+// Whether every row printed: a row lost on Retry tells the caller that the
+// sheet is not whole.
+TEST_F(BitmapPrintLoop, OutcomeSaysWhetherTheSheetPrintedWhole) {
+    Bitmap b = InkBitmap(10, 10);
+    auto print = [&](const int32_t* dpi) {
+        TSheetPrintOutcome outcome = TSheetPrintOutcome::Printed;
+        PrintInkBitmap(*b, dpi, 5, 0, "Loop job", "Loop job", &outcome);
+        return outcome;
+    };
+    EXPECT_EQ(print(dpi72), TSheetPrintOutcome::Printed);
+    SetUp();
+    record->OnWrite = [this](size_t call) {
+        if (JobSettings.CurrentRow == 30 && ReadShortString(JobSettings.StageText) == "Printing...")
+            record->FailWrites.push_back(call);
+    };
+    answers = {MsgResult::Retry};
+    EXPECT_EQ(print(dpi72), TSheetPrintOutcome::Failed);
+    SetUp();
+    PluginSettings.InkSet = 99;  // the job cannot be prepared
+    answers = {MsgResult::Abort};
+    EXPECT_EQ(print(dpi72), TSheetPrintOutcome::Failed);
+    SetUp();
+    const int32_t none[2] = {0, 72};
+    EXPECT_EQ(print(none), TSheetPrintOutcome::Stopped);
+    record->OnWrite = [](size_t) {
+        if (JobSettings.CurrentRow == 20 && StatusWindow()) {
+            StatusWindow()->dabort->click();
+            NextStatusRefresh = 0;
+        }
+    };
+    EXPECT_EQ(print(dpi72), TSheetPrintOutcome::Stopped);
+}
+
 TEST_F(BitmapPrintLoop, AbortInTheStatusWindowEndsThePagesWithoutAQuestion) {
     Bitmap b = InkBitmap(10, 10);
     record->OnWrite = [](size_t) {

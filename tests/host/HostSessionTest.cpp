@@ -46,13 +46,18 @@ std::optional<std::vector<uint8_t>> StoredBlock() {
 class HostSession : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (const char* host = std::getenv("ZK350_HOST_FOLDER")) hostFolder = host;
         plugin = std::make_unique<TPluginObject>(ZK350_MODULE_PATH);
         ASSERT_TRUE(plugin->Valid);
     }
     void TearDown() override {
         if (plugin && plugin->Valid) plugin->Finalize_Plugin();
         plugin.reset();
+        // A case that points the module at another host folder puts it back.
+        if (hostFolder) setenv("ZK350_HOST_FOLDER", hostFolder->c_str(), 1);
+        else unsetenv("ZK350_HOST_FOLDER");
     }
+    std::optional<std::string> hostFolder;
     TPluginSettings Block() {
         TPluginSettings s;
         EXPECT_EQ(plugin->Get_Plugin_Data(&s), 2248);
@@ -131,9 +136,6 @@ TEST_F(HostSession, ALogIniThatCannotBeWrittenDoesNotStopTheStart) {
 
 TEST_F(HostSession, LaterStartsReadTheStoreAndDoNotWriteIt) {
     setenv("ZK350_HOST_FOLDER", "/opt/rip/", 1);
-    struct Unset {
-        ~Unset() { unsetenv("ZK350_HOST_FOLDER"); }
-    } unset;
     plugin->Initialize_Plugin();
     TPluginSettings stored = Block();
     stored.XDpi = 360;
