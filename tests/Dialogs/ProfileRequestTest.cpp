@@ -260,7 +260,7 @@ TEST(ProfileRequest, Part1InfoFileNeedsTheExactCategory) {
         {info("lower.ini", "[Search Info]\nProfile_Catagory=trc\n"), invalid},
         {info("none.ini", "[Lookup Tables]\nTempData=x\n"), invalid},
         {info("text.txt", "just some words\n"), invalid},
-        {info("binary.ini", std::string("[Search Info]\nProfile_Catagory=TRC\n\0\1\2", 40)), invalid},
+        {info("binary.ini", std::string("[Search Info]\nProfile_Catagory=TRC\n\0\1\2", 38)), invalid},
         {info("huge.ini", "[Search Info]\nProfile_Catagory=TRC\n" + std::string(2 << 20, ';')),
          "too large"},
         {folder, "is not a file"},
