@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Drivers/Gamut/COLOR_CONVERSIONS.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/USEGMENT.h"
 
@@ -223,6 +224,12 @@ void ApplyGMA(const TGamutMapping& m, double& J, double& a, double& b) {
     CompressToPrinterGamut(m, J, a, b);
 }
 
+void MappedColor(const TGamutMapping& m, double J, double a, double b, int32_t& R, int32_t& G,
+                 int32_t& B) {
+    ApplyGMA(m, J, a, b);
+    JabToRGB(J, a, b, R, G, B);
+}
+
 TGamutMapping CurrentGamutMapping() {
     return {CurrentGMA,    LCMapEnabled, PrinterGamut,      MappedSourceGamut,
             PrinterBlackL, SourceBlackL, MappedSourceBlackL};
@@ -244,6 +251,9 @@ void CompressToPrinterGamutKClip(double& J, double& a, double& b) {
     CompressToPrinterGamutKClip(CurrentGamutMapping(), J, a, b);
 }
 void ApplyGMA(double& J, double& a, double& b) { ApplyGMA(CurrentGamutMapping(), J, a, b); }
+void MappedColor(double J, double a, double b, int32_t& R, int32_t& G, int32_t& B) {
+    MappedColor(CurrentGamutMapping(), J, a, b, R, G, B);
+}
 
 void MapSourceGamut() {
     if (!SourceGamut.Allocated() || !MappedSourceGamut.Allocated()) return;

@@ -11,6 +11,8 @@
 // Reads CurrentGMA, LCMapEnabled, the three gamut grids and their black
 // lightnesses; none of them may change while a table is built.
 
+#include <cstdint>
+
 #include "zk350/plugin.h"
 
 namespace zk350 {
@@ -42,6 +44,10 @@ void AdjustLightnessChroma(const TGamutMapping& m, double& J, double& C, double 
 void CompressToPrinterGamut(const TGamutMapping& m, double& J, double& a, double& b);
 void CompressToPrinterGamutKClip(const TGamutMapping& m, double& J, double& a, double& b);
 void ApplyGMA(const TGamutMapping& m, double& J, double& a, double& b);
+// The display colour (R, G, B of 0..255) of a colour after the whole
+// mapping; the set's disabled flag and method do not stop it.
+void MappedColor(const TGamutMapping& m, double J, double a, double b, int32_t& R, int32_t& G,
+                 int32_t& B);
 
 // Sector parameter k (0..9) of CurrentGMA interpolated round the hue circle;
 // 0 for another k or when no pair of sector angles encloses the hue.
@@ -53,6 +59,7 @@ void AdjustLightnessChroma(double& J, double& C, double hue);
 void CompressToPrinterGamut(double& J, double& a, double& b);
 void CompressToPrinterGamutKClip(double& J, double& a, double& b);
 void ApplyGMA(double& J, double& a, double& b);
+void MappedColor(double J, double a, double b, int32_t& R, int32_t& G, int32_t& B);
 // MappedSourceGamut := SourceGamut after the lightness and chroma stage;
 // MappedSourceBlackL := SourceBlackL after it.
 void MapSourceGamut();

@@ -24,6 +24,7 @@
 #include "Platform/Paths.h"
 #include "Drivers/Print/uprintUtils.h"
 #include "Drivers/Print/uprintcontroller.h"
+#include "Drivers/GamutTools/GmaEditorState.h"
 
 namespace zk350::test {
 namespace {
@@ -87,6 +88,11 @@ struct ScopedModuleRecords::Colour {
     TPrintCallback printCallback = PrintCallback;
     TMediaSizePair mediaSizePair = MediaSizePair;
     int64_t mainWindowHandle = MainWindowHandle;
+    std::array<TGMASettings, kGmaSlotCount> gmaEditorSlots{GmaEditorSlots[0], GmaEditorSlots[1],
+                                                           GmaEditorSlots[2]};
+    int hotHuePoint = HotHuePoint;
+    int selectedHuePoint = SelectedHuePoint;
+    bool hueDragging = HueDragging;
 
     void Restore() const {
         SoftProofPreviewRepaint = softProofRepaint;
@@ -122,6 +128,10 @@ struct ScopedModuleRecords::Colour {
         PrintCallback = printCallback;
         MediaSizePair = mediaSizePair;
         MainWindowHandle = mainWindowHandle;
+        std::copy(gmaEditorSlots.begin(), gmaEditorSlots.end(), GmaEditorSlots);
+        HotHuePoint = hotHuePoint;
+        SelectedHuePoint = selectedHuePoint;
+        HueDragging = hueDragging;
     }
 };
 
