@@ -1,5 +1,6 @@
 // Row separation of 60-inch rows at 720 dpi (43,200 pixels): ink-coded rows of
-// mixed mode bytes, RGB rows through six per-ink tables, and the scaling of the
+// mixed mode bytes (with the preset's ink limit and with one that most
+// pixels reach), RGB rows through six per-ink tables, and the scaling of the
 // ink rows into the engine's planes.
 #include <benchmark/benchmark.h>
 
@@ -35,9 +36,12 @@ Row InkCodedRow() {
     return r;
 }
 
+// Argument: the total ink limit, 0 for the preset's own. A low limit sends
+// most three-ink pixels through the limit's fixed-point scaling.
 void BM_SeparateInkCodedRow(benchmark::State& state) {
     InitGcrPresets();
     CurrentGcr = GcrPresets[2];
+    if (state.range(0) > 0) CurrentGcr.InkLimit = static_cast<int32_t>(state.range(0));
     SetIdentityInkTables();
     AllocRowBuffers(kWidth, 6, 1000);
     const Row r = InkCodedRow();
@@ -79,7 +83,7 @@ void BM_ScaleRowsIntoPlanes(benchmark::State& state) {
     FreeRowBuffers();
 }
 
-BENCHMARK(BM_SeparateInkCodedRow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SeparateInkCodedRow)->Arg(0)->Arg(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SeparateRgbRow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScaleRowsIntoPlanes)->Arg(kWidth)->Arg(14400)->Unit(benchmark::kMicrosecond);
 

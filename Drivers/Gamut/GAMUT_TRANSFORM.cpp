@@ -5,6 +5,12 @@
 #include <cstring>
 
 #include <fcntl.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#include "Platform/CpuFeatures.h"
+#endif
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +94,37 @@ std::unique_ptr<TGamutTransform> LoadGamutTransform(const std::string& FileName)
 
 void FreeGamutTransform(std::unique_ptr<TGamutTransform>& T) { T.reset(); }
 
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// The weighted sum of the eight nodes, inks 0-3 and 4-5 in two vectors: per
+// ink the same products added in the same order as the portable loop, and
+// the rounding in the current direction without an inexact signal, as
+// nearbyint does.
+__attribute__((target("avx2"))) void BlendNodesAvx2(const uint8_t* const node[8], const double w[8],
+                                                    TLutInks& Inks) {
+    static_assert(kLutInkCount == 6);
+    __m256d low = _mm256_setzero_pd();
+    __m128d high = _mm_setzero_pd();
+    for (int c = 0; c < 8; ++c) {
+        int32_t first4;
+        std::memcpy(&first4, node[c], 4);
+        const __m256d inks = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(first4)));
+        const __m128d last2 = _mm_setr_pd(node[c][4], node[c][5]);
+        low = _mm256_add_pd(low, _mm256_mul_pd(_mm256_set1_pd(w[c]), inks));
+        high = _mm_add_pd(high, _mm_mul_pd(_mm_set1_pd(w[c]), last2));
+    }
+    constexpr int kRound = _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC;
+    alignas(32) double v[6];
+    _mm256_store_pd(v, _mm256_round_pd(low, kRound));
+    _mm_storeu_pd(v + 4, _mm_round_pd(high, kRound));
+    for (int k = 0; k < kLutInkCount; ++k)
+        Inks[k] = static_cast<uint8_t>(v[k] < 0 ? 0 : (v[k] > 255 ? 255 : v[k]));
+}
+#endif
+
+}  // namespace
+
 void GamutTransformLookup(const TGamutTransform& T, TLutInks& Inks, double na, double nb,
                           double nJ) {
     if (!T.Valid) {
@@ -98,14 +135,20 @@ void GamutTransformLookup(const TGamutTransform& T, TLutInks& Inks, double na, d
     const int ia[2] = {sa.i0, sa.i1}, ib[2] = {sb.i0, sb.i1}, iJ[2] = {sJ.i0, sJ.i1};
     const double wa[2] = {1 - sa.f, sa.f}, wb[2] = {1 - sb.f, sb.f}, wJ[2] = {1 - sJ.f, sJ.f};
 
-    double sum[kLutInkCount] = {};
-    for (int x = 0; x < 2; ++x)
+    const uint8_t* node[8];
+    double w[8];
+    for (int x = 0, c = 0; x < 2; ++x)
         for (int y = 0; y < 2; ++y)
-            for (int z = 0; z < 2; ++z) {
-                const double w = wa[x] * wb[y] * wJ[z];
-                const uint8_t* node = T.Nodes.data() + LutNodeOffset(ia[x], ib[y], iJ[z]);
-                for (int k = 0; k < kLutInkCount; ++k) sum[k] += w * node[k];
+            for (int z = 0; z < 2; ++z, ++c) {
+                w[c] = wa[x] * wb[y] * wJ[z];
+                node[c] = T.Nodes.data() + LutNodeOffset(ia[x], ib[y], iJ[z]);
             }
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2()) return BlendNodesAvx2(node, w, Inks);
+#endif
+    double sum[kLutInkCount] = {};
+    for (int c = 0; c < 8; ++c)
+        for (int k = 0; k < kLutInkCount; ++k) sum[k] += w[c] * node[c][k];
     for (int k = 0; k < kLutInkCount; ++k) {
         const double v = std::nearbyint(sum[k]);
         Inks[k] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));

@@ -52,34 +52,73 @@ double KneeCurve(double x, double t, double knee) {
 
 }  // namespace
 
-double HueSectorParam(const TGamutMapping& m, int k, double hue) {
-    if (k < 0 || k > 9) return 0.0;
+namespace {
+
+// Where a hue falls among the sector angles: the pair n - 1, n that encloses
+// it (n = 12 for the pair across 2 pi) and the share t of the way to n; the
+// same for every parameter of the sectors.
+struct HueSectorPlace {
+    bool Found;
+    int N;
+    double T;
+};
+
+HueSectorPlace HueSectorAt(const TGamutMapping& m, double hue) {
     double h = hue;
     if (h < 0) h += kTwoPi;
     if (h > kTwoPi) h -= kTwoPi;
     const TGMAHueSector* s = m.Gma.Sectors;
-    double pa = s[11].Angle - kTwoPi, pv = s[11].Params[k];
+    double pa = s[11].Angle - kTwoPi;
     for (int n = 0; n <= 12; ++n) {
         const double a = n < 12 ? s[n].Angle : s[0].Angle + kTwoPi;
-        const double v = n < 12 ? s[n].Params[k] : s[0].Params[k];
-        if (pa <= h && h <= a) {
-            const double t = a == pa ? 0.5 : (h - pa) / (a - pa);
-            return (1.0 - t) * pv + t * v;
-        }
+        if (pa <= h && h <= a) return {true, n, a == pa ? 0.5 : (h - pa) / (a - pa)};
         pa = a;
-        pv = v;
     }
-    return 0.0;
+    return {false, 0, 0.0};
 }
 
-double FocalLightness(const TGamutMapping& m, double hue, double L) {
-    const double c = 50.0 * HueSectorParam(m, kTarget, hue) + 50.0;
-    const double d = 50.0 * HueSectorParam(m, kTargetSpread, hue);
+double SectorParam(const TGamutMapping& m, const HueSectorPlace& place, int k) {
+    if (k < 0 || k > 9 || !place.Found) return 0.0;
+    const TGMAHueSector* s = m.Gma.Sectors;
+    const double pv = place.N == 0 ? s[11].Params[k] : s[place.N - 1].Params[k];
+    const double v = place.N < 12 ? s[place.N].Params[k] : s[0].Params[k];
+    return (1.0 - place.T) * pv + place.T * v;
+}
+
+// FocalLightness with the hue's place already found.
+double FocalLightnessAt(const TGamutMapping& m, const HueSectorPlace& place, double L) {
+    const double c = 50.0 * SectorParam(m, place, kTarget) + 50.0;
+    const double d = 50.0 * SectorParam(m, place, kTargetSpread);
     const double lo = std::max(1.0, c - d);
     const double hi = std::min(99.0, c + d);
     if (L < lo) return lo;
     if (L > hi) return hi;
     return L;
+}
+
+void BendElevationAt(const TGamutMapping& m, double& L, double& C, const HueSectorPlace& place) {
+    const double e0 = std::atan2(L - 50.0, C);
+    const double R = std::sqrt(C * C + (L - 50.0) * (L - 50.0));
+    const double c3 = C * C * C;
+    const double w = 1.0 - std::sqrt(c3 / (c3 + 500000.0));
+    const double t = (e0 + kHalfPi) / kGbdPi;
+    const double g = (0.5 * SectorParam(m, place, kPolarBlend) + 0.5) * 2.0;
+    const double q = t * t * (1.0 - g) + t * g;
+    const double t1 = (1.0 - w) * q + w * t;
+    const double e1 = kGbdPi * t1 - kHalfPi;
+    C = R * std::cos(e1);
+    L = R * std::sin(e1) + 50.0;
+}
+
+}  // namespace
+
+double HueSectorParam(const TGamutMapping& m, int k, double hue) {
+    if (k < 0 || k > 9) return 0.0;
+    return SectorParam(m, HueSectorAt(m, hue), k);
+}
+
+double FocalLightness(const TGamutMapping& m, double hue, double L) {
+    return FocalLightnessAt(m, HueSectorAt(m, hue), L);
 }
 
 double ContrastCurve(const TGamutMapping& m, double x) {
@@ -93,17 +132,7 @@ double ContrastCurve(const TGamutMapping& m, double x) {
 }
 
 void BendElevation(const TGamutMapping& m, double& L, double& C, double hue) {
-    const double e0 = std::atan2(L - 50.0, C);
-    const double R = std::sqrt(C * C + (L - 50.0) * (L - 50.0));
-    const double c3 = C * C * C;
-    const double w = 1.0 - std::sqrt(c3 / (c3 + 500000.0));
-    const double t = (e0 + kHalfPi) / kGbdPi;
-    const double g = (0.5 * HueSectorParam(m, kPolarBlend, hue) + 0.5) * 2.0;
-    const double q = t * t * (1.0 - g) + t * g;
-    const double t1 = (1.0 - w) * q + w * t;
-    const double e1 = kGbdPi * t1 - kHalfPi;
-    C = R * std::cos(e1);
-    L = R * std::sin(e1) + 50.0;
+    BendElevationAt(m, L, C, HueSectorAt(m, hue));
 }
 
 void AdjustLightnessChroma(const TGamutMapping& m, double& J, double& C, double hue) {
@@ -112,16 +141,17 @@ void AdjustLightnessChroma(const TGamutMapping& m, double& J, double& C, double 
     double g = 1.5 * Global(m, 5);
     g = g == 0.0 ? 1.0 : g + 0.25;
     if (J > sbl) J = sbl + (100.0 - sbl) * std::pow((J - sbl) / (100.0 - sbl), g);
-    BendElevation(m, J, C, hue);
+    const HueSectorPlace place = HueSectorAt(m, hue);
+    BendElevationAt(m, J, C, place);
     C = C * 2.0 * Global(m, 3);
     const double r = C / 50.0;
     const double W = 100.0 - m.PrinterBlackL;
     const double hb = sbl - 50.0 * Global(m, 4) + 25.0;
     double s = ContrastCurve(m, (J - hb) / (100.0 - hb)) - 0.5;
-    s = (HueSectorParam(m, kLightnessRange, hue) + 1.0) * r * s + (1.0 - r) * s;
+    s = (SectorParam(m, place, kLightnessRange) + 1.0) * r * s + (1.0 - r) * s;
     J = 100.0 - W / 2.0 + s * W;
-    J = J + 0.25 * C * HueSectorParam(m, kLightnessSkew, hue);
-    C = C * (1.0 + HueSectorParam(m, kChromaRange, hue) * C / 180.0);
+    J = J + 0.25 * C * SectorParam(m, place, kLightnessSkew);
+    C = C * (1.0 + SectorParam(m, place, kChromaRange) * C / 180.0);
 }
 
 void CompressToPrinterGamut(const TGamutMapping& m, double& J, double& a, double& b) {
@@ -132,13 +162,15 @@ void CompressToPrinterGamut(const TGamutMapping& m, double& J, double& a, double
     const TSpherical s = LabToSpherical(J, a, b);
     const double C = std::sqrt(a * a + b * b);
     const double h = s.Hue;
-    const double shifted = h + HueSectorParam(m, kHueShift, h) * kHueShiftUnit;
-    const FocalRay ray = RayFrom(FocalLightness(m, h, J), J, C);
+    const HueSectorPlace place = HueSectorAt(m, h);
+    const double shifted = h + SectorParam(m, place, kHueShift) * kHueShiftUnit;
+    const FocalRay ray = RayFrom(FocalLightnessAt(m, place, J), J, C);
     const double knee = Global(m, 1);
-    double dS = BoundaryDistanceOnLine(m.MappedSource, h, s.Elevation, s.Radius, ray.Lf,
-                                       m.MappedSourceBlackL);
-    double dP = BoundaryDistanceOnLine(m.Printer, shifted, s.Elevation, s.Radius, ray.Lf,
-                                       m.PrinterBlackL);
+    // Both walks follow one ray.
+    const TBoundaryRay walk = BoundaryRay(s.Elevation, s.Radius, ray.Lf);
+    double dS, dP;
+    BoundaryDistancesOnRay(m.MappedSource, h, m.MappedSourceBlackL, m.Printer, shifted,
+                           m.PrinterBlackL, walk, dS, dP);
     dS = std::max({1.0, dS, ray.d});
     dP = std::max(1.0, dP);
     const double ratio = dP / dS;
@@ -152,9 +184,10 @@ void CompressToPrinterGamutKClip(const TGamutMapping& m, double& J, double& a, d
     const double C = std::sqrt(a * a + b * b);
     if (C < 1.0) return;
     const double h = s.Hue;
-    const double shifted = h + HueSectorParam(m, kHueShift, h) * kHueShiftUnit;
-    const double Lt = 50.0 * HueSectorParam(m, kTarget, h) + 50.0;
-    const double Ls = std::max(1.0, 50.0 * HueSectorParam(m, kTargetSpread, h) + 50.0);
+    const HueSectorPlace place = HueSectorAt(m, h);
+    const double shifted = h + SectorParam(m, place, kHueShift) * kHueShiftUnit;
+    const double Lt = 50.0 * SectorParam(m, place, kTarget) + 50.0;
+    const double Ls = std::max(1.0, 50.0 * SectorParam(m, place, kTargetSpread) + 50.0);
     const double knee = Global(m, 1);
     const double pbl = m.PrinterBlackL;
     const double s1 = (Lt - pbl) / Ls;
@@ -193,9 +226,10 @@ void CompressToPrinterGamutKClip(const TGamutMapping& m, double& J, double& a, d
         ray = RayFrom(J - (J - Lt) * cx / (cx - Ls), J, C);
         reach = std::sqrt(Ls * Ls + (Lt - ray.Lf) * (Lt - ray.Lf));
     }
-    double dS = BoundaryDistanceOnLine(m.MappedSource, h, s.Elevation, s.Radius, ray.Lf,
-                                       m.MappedSourceBlackL);
-    double dP = BoundaryDistanceOnLine(m.Printer, shifted, s.Elevation, s.Radius, ray.Lf, pbl);
+    const TBoundaryRay walk = BoundaryRay(s.Elevation, s.Radius, ray.Lf);
+    double dS, dP;
+    BoundaryDistancesOnRay(m.MappedSource, h, m.MappedSourceBlackL, m.Printer, shifted, pbl, walk,
+                           dS, dP);
     dS = std::max({1.0, dS, ray.d});
     dP = std::max(1.0, dP);
     double d = ray.d;

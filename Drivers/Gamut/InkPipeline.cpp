@@ -33,17 +33,6 @@ TBlackGenTables NoBlackGen() {
     return b;
 }
 
-// Ceilings of 2^32 / d: (p * Reciprocal[d]) >> 32 is p div d exactly for p
-// below 2^19 and d up to 1275 (the error stays below 2^-13, under the 1/d
-// that a quotient step needs); amount x limit stays below 2^18.
-struct TReciprocals {
-    std::array<uint64_t, 5 * 255 + 1> Of{};
-    TReciprocals() {
-        for (uint64_t d = 1; d < Of.size(); ++d) Of[d] = ((uint64_t{1} << 32) + d - 1) / d;
-    }
-};
-const TReciprocals kReciprocals;
-
 bool InByteRange(int32_t v) { return v >= 0 && v <= 255; }
 
 // A missing table reads as the identity.
@@ -153,39 +142,31 @@ void ColorToInks(const TSourceConversion& Source, const TGamutMapping& Mapping,
 }
 
 void ColorsToInks(const TColorInput* Colors, size_t Count, bool IsLab, std::array<uint8_t, 6>* Inks) {
-    if (!CurrentGamutTransform) {
+    ColorsToInks(CurrentGamutMapping(), CurrentGamutTransform.get(), Colors, Count, IsLab, Inks);
+}
+
+void ColorsToInks(const TGamutMapping& Mapping, const TGamutTransform* Lut,
+                  const TColorInput* Colors, size_t Count, bool IsLab,
+                  std::array<uint8_t, 6>* Inks) {
+    if (!Lut) {
         for (size_t i = 0; i < Count; ++i) Inks[i].fill(0);
         return;
     }
-    const TGamutMapping mapping = CurrentGamutMapping();
-    constexpr size_t kBlock = 256;
-    TTriple in[kBlock], jab[kBlock];
-    TColor3 rgb[kBlock];
-    for (size_t start = 0; start < Count; start += kBlock) {
-        const size_t n = std::min(kBlock, Count - start);
-        const TColorInput* c = Colors + start;
+    for (size_t i = 0; i < Count; ++i) {
+        const TColorInput& c = Colors[i];
+        double J, a, b;
         if (IsLab) {
-            for (size_t i = 0; i < n; ++i) in[i] = {c[i].V1, c[i].V2, c[i].V3};
-            LabsToJab(in, jab, n);
+            LabToJab(c.V1, c.V2, c.V3, J, a, b);
         } else {
-            for (size_t i = 0; i < n; ++i)
-                rgb[i] = {static_cast<int32_t>(c[i].V1), static_cast<int32_t>(c[i].V2),
-                          static_cast<int32_t>(c[i].V3)};
-            RGBsToJab(rgb, jab, n);
-            for (size_t i = 0; i < n; ++i) NeutraliseBlackCast(jab[i][0], jab[i][1], jab[i][2]);
+            RGBToJab(static_cast<int32_t>(c.V1), static_cast<int32_t>(c.V2),
+                     static_cast<int32_t>(c.V3), J, a, b);
+            NeutraliseBlackCast(J, a, b);
         }
-        for (size_t i = 0; i < n; ++i)
-            JabToInks(mapping, *CurrentGamutTransform, jab[i][0], jab[i][1], jab[i][2],
-                      Inks[start + i]);
+        JabToInks(Mapping, *Lut, J, a, b, Inks[i]);
     }
 }
 
 void BlackSplit(int32_t K, int32_t& Folded, int32_t& Rest) { SplitBlack(CurrentGcr, K, Folded, Rest); }
-
-uint64_t InkLimitFactor(int32_t left, int32_t sum) {
-    if (left <= 0 || sum <= 0 || sum >= static_cast<int32_t>(kReciprocals.Of.size())) return 0;
-    return static_cast<uint64_t>(left) * kReciprocals.Of[static_cast<size_t>(sum)];
-}
 
 void ApplyBlackGeneration(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) {
     ApplyBlackGeneration(CurrentInkAdjustment(), C, M, Y, K);

@@ -71,12 +71,19 @@ void ColorToInks(const TSourceConversion& Source, const TGamutMapping& Mapping,
                  const TGamutTransform* Lut, int32_t C1, int32_t C2, int32_t C3, bool IsLab,
                  int32_t& K, int32_t& C, int32_t& M, int32_t& Y, int32_t& O, int32_t& G);
 
-// Many colours at a time, the same steps with the appearance model's batch
-// entry: RGB (0..255) or L*, a*, b* per colour; Inks[i] in node order.
+// Many colours at a time: RGB (0..255, fractions dropped) or L*, a*, b* per
+// colour; Inks[i] in node order. Each colour takes the single-colour road of
+// the appearance model, so the inks are those of ColorToInks to the bit on
+// every processor (for whole-numbered L*, a*, b*) and tables built either way
+// are the same bytes. The form with a mapping and lookup table is for callers
+// on other threads, as above.
 struct TColorInput {
     double V1, V2, V3;
 };
 void ColorsToInks(const TColorInput* Colors, size_t Count, bool IsLab, std::array<uint8_t, 6>* Inks);
+void ColorsToInks(const TGamutMapping& Mapping, const TGamutTransform* Lut,
+                  const TColorInput* Colors, size_t Count, bool IsLab,
+                  std::array<uint8_t, 6>* Inks);
 
 // Black generation's split of a black amount K (0..255): Folded, the black
 // that FoldBlack rebuilds from cyan, magenta and yellow (within 0..K whatever
@@ -87,7 +94,22 @@ void BlackSplit(int32_t K, int32_t& Folded, int32_t& Rest);
 // `left` the limit less the black and `sum` (1..1275) the sum of the colour
 // amounts, LimitedAmount(v, InkLimitFactor(left, sum)) is v * left div sum for
 // every amount v of 0..255 and left of 0..1020 (0 when left is below 0).
-uint64_t InkLimitFactor(int32_t left, int32_t sum);
+// Inline, with its table in the open, so the row loops pay one multiplication
+// a pixel over the limit and no call.
+struct TInkLimitReciprocals {
+    // Ceilings of 2^32 / d: (p * Of[d]) >> 32 is p div d exactly for p below
+    // 2^19 and d up to 1275 (the error stays below 2^-13, under the 1/d that a
+    // quotient step needs); amount x limit stays below 2^18.
+    std::array<uint64_t, 5 * 255 + 1> Of{};
+    constexpr TInkLimitReciprocals() {
+        for (uint64_t d = 1; d < Of.size(); ++d) Of[d] = ((uint64_t{1} << 32) + d - 1) / d;
+    }
+};
+inline constexpr TInkLimitReciprocals kInkLimitReciprocals{};
+inline uint64_t InkLimitFactor(int32_t left, int32_t sum) {
+    if (left <= 0 || sum <= 0 || sum >= static_cast<int32_t>(kInkLimitReciprocals.Of.size())) return 0;
+    return static_cast<uint64_t>(left) * kInkLimitReciprocals.Of[static_cast<size_t>(sum)];
+}
 inline int32_t LimitedAmount(uint32_t v, uint64_t factor) {
     return static_cast<int32_t>((v * factor) >> 32);
 }

@@ -3,7 +3,15 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <utility>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#include "Platform/CpuFeatures.h"
+#endif
 
 namespace zk350 {
 
@@ -144,8 +152,9 @@ TGamutPoint SphericalToLab(double hue, double elevation, double radius) {
 
 int HueIndexOf(double hue) {
     if (!std::isfinite(hue)) return 0;
-    // Folded fully, so a hue shifted beyond a turn still finds its own sector.
-    double h = std::fmod(hue, kGbdTwoPi);
+    // Folded fully, so a hue shifted beyond a turn still finds its own sector;
+    // within a turn fmod gives the hue itself.
+    double h = std::fabs(hue) < kGbdTwoPi ? hue : std::fmod(hue, kGbdTwoPi);
     if (h < 0) h += kGbdTwoPi;
     const double x = h * kGbdSegments / kGbdTwoPi;
     return std::clamp(static_cast<int>(x), 0, kGbdMaxIndex);
@@ -419,20 +428,23 @@ double MaxPrinterChromaAtHue(double hue) {
     return best;
 }
 
-double BoundaryDistanceOnLine(const TGamutGrid& grid, double hue, double elevation,
-                              double radius, double focalL, double blackL) {
-    const double cp = radius * std::cos(elevation);
-    const double lp = radius * std::sin(elevation) + 50.0;
-    if (cp <= 1.5) {
-        const double d = lp - focalL;
-        if (d < -0.15) return std::fabs(blackL - focalL);
-        if (d > 0.15) return std::fabs(100.0 - focalL);
-        return 0.0;
-    }
-    const double phi = std::atan((lp - focalL) / cp);
-    // Rotated by -phi, the ray is the positive u axis.
-    const double cf = std::cos(phi), sf = std::sin(phi);
-    const HuePlane plane = PlaneAt(hue);
+namespace {
+
+// Where the segment between two consecutive walk points (u, v), the ray being
+// the positive u axis, gives a distance: NaN where it gives none.
+double Crossing(double us, double vs, double ue, double ve) {
+    if (std::fabs(vs) < 0.1) return us;
+    if (std::fabs(ve) < 0.1) return ue;
+    if ((vs < 0 && ve > 0) || (vs > 0 && ve < 0)) return us - vs * (ue - us) / (ve - vs);
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+// The walk from the top pole down the rows to the bottom pole; the largest
+// distance where it crosses the ray, -1 where it never does. std::max keeps
+// its first argument against a NaN, so rows without a crossing drop out.
+double WalkRows(const TGamutGrid& grid, const HuePlane& plane, const TBoundaryRay& ray,
+                double blackL) {
+    const double cf = ray.cf, sf = ray.sf, focalL = ray.focalL;
     double best = -1.0;
     double us = sf * (100.0 - focalL), vs = cf * (100.0 - focalL);  // top pole
     for (int j = kGbdMaxIndex; j >= 0; --j) {
@@ -440,12 +452,7 @@ double BoundaryDistanceOnLine(const TGamutGrid& grid, double hue, double elevati
         const double c = std::sqrt(p.A * p.A + p.B * p.B);
         const double ue = cf * c + sf * (p.L - focalL);
         const double ve = -sf * c + cf * (p.L - focalL);
-        if (std::fabs(vs) < 0.1)
-            best = std::max(best, us);
-        else if (std::fabs(ve) < 0.1)
-            best = std::max(best, ue);
-        else if ((vs < 0 && ve > 0) || (vs > 0 && ve < 0))
-            best = std::max(best, us - vs * (ue - us) / (ve - vs));
+        best = std::max(best, Crossing(us, vs, ue, ve));
         us = ue;
         vs = ve;
     }
@@ -453,6 +460,206 @@ double BoundaryDistanceOnLine(const TGamutGrid& grid, double hue, double elevati
     if ((vs < 0 && ve > 0) || (vs > 0 && ve < 0))
         best = std::max(best, us - vs * (ue - us) / (ve - vs));
     return best;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// WalkRows four rows at a time. Every value is the same IEEE operation on the
+// same operands as there (the cells' single-precision differences and sums
+// included, no fused multiply-add), so the distance is the same bits.
+#define ZK350_AVX2 __attribute__((target("avx2")))
+
+ZK350_AVX2 inline __m256d Blend(__m256d ifFalse, __m256d ifTrue, __m256d mask) {
+    return _mm256_blendv_pd(ifFalse, ifTrue, mask);
+}
+ZK350_AVX2 inline __m256d Abs(__m256d x) {
+    return _mm256_and_pd(x, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff)));
+}
+ZK350_AVX2 inline __m256d Less(__m256d a, __m256d b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+
+struct CellLanes {
+    __m128 L, A, B;  // single precision, as stored
+};
+
+// L, A, B of the cells of four rows from firstRow of a hue index; rows beyond
+// 20 repeat row 20, and their lanes are never read.
+ZK350_AVX2 inline CellLanes LoadCells(const TGamutGrid& grid, int hueIndex, int firstRow) {
+    static_assert(offsetof(TGamutCell, A) == offsetof(TGamutCell, L) + 4 &&
+                  offsetof(TGamutCell, B) == offsetof(TGamutCell, L) + 8 &&
+                  sizeof(TGamutCell) >= offsetof(TGamutCell, L) + 16);
+    __m128 r[4];
+    for (int i = 0; i < 4; ++i)
+        r[i] = _mm_loadu_ps(&grid.Cell(hueIndex, std::min(firstRow + i, kGbdMaxIndex)).L);
+    _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+    return {r[0], r[1], r[2]};
+}
+
+// The cells' distances from the hue's plane.
+ZK350_AVX2 inline __m256d Across(const CellLanes& c, __m256d sinNeg, __m256d cosNeg) {
+    return _mm256_add_pd(_mm256_mul_pd(sinNeg, _mm256_cvtps_pd(c.A)),
+                         _mm256_mul_pd(cosNeg, _mm256_cvtps_pd(c.B)));
+}
+
+// PointInRow's choice for four rows, for one coordinate.
+struct RowChoice {
+    __m256d swap, nearP, nearQ, nearR, first, second;
+    __m256d t;  // the share of the way, of the first or the second pair
+};
+
+ZK350_AVX2 inline __m256d ChooseCoordinate(const RowChoice& k, __m128 p, __m128 q, __m128 r) {
+    const __m256d pd = _mm256_cvtps_pd(p), qd = _mm256_cvtps_pd(q), rd = _mm256_cvtps_pd(r);
+    const __m256d startP = Blend(pd, rd, k.swap);  // P after the exchange
+    // Q - P and R - Q in single precision, for either order of P and R.
+    const __m256d qMinusP = Blend(_mm256_cvtps_pd(_mm_sub_ps(q, p)), _mm256_cvtps_pd(_mm_sub_ps(q, r)), k.swap);
+    const __m256d rMinusQ = Blend(_mm256_cvtps_pd(_mm_sub_ps(r, q)), _mm256_cvtps_pd(_mm_sub_ps(p, q)), k.swap);
+    __m256d x = _mm256_mul_pd(_mm256_cvtps_pd(_mm_add_ps(p, r)), _mm256_set1_pd(0.5));
+    x = Blend(x, _mm256_add_pd(qd, _mm256_mul_pd(k.t, rMinusQ)), k.second);
+    x = Blend(x, _mm256_add_pd(startP, _mm256_mul_pd(k.t, qMinusP)), k.first);
+    x = Blend(x, rd, k.nearR);
+    x = Blend(x, qd, k.nearQ);
+    return Blend(x, pd, k.nearP);
+}
+
+// One group of four rows, from row j: their walk points into u and v from
+// index 1 + j.
+ZK350_AVX2 inline void RowGroup(const TGamutGrid& grid, const HuePlane& plane, const TBoundaryRay& ray,
+                                int j, double* u, double* v) {
+    const __m256d sinNeg = _mm256_set1_pd(plane.sinNeg), cosNeg = _mm256_set1_pd(plane.cosNeg);
+    const __m256d zero = _mm256_setzero_pd(), near = _mm256_set1_pd(0.1);
+    const CellLanes P = LoadCells(grid, plane.previous, j);
+    const CellLanes Q = LoadCells(grid, plane.index, j);
+    const CellLanes R = LoadCells(grid, plane.next, j);
+    const __m256d vP = Across(P, sinNeg, cosNeg), vQ = Across(Q, sinNeg, cosNeg),
+                  vR = Across(R, sinNeg, cosNeg);
+    RowChoice k;
+    k.nearP = Less(Abs(vP), near);
+    k.nearQ = Less(Abs(vQ), near);
+    k.nearR = Less(Abs(vR), near);
+    // P and R change places where vR > vP.
+    k.swap = Less(vP, vR);
+    const __m256d sP = Blend(vP, vR, k.swap), sR = Blend(vR, vP, k.swap);
+    k.first = _mm256_and_pd(Less(zero, sP), Less(vQ, zero));
+    k.second = _mm256_and_pd(Less(zero, vQ), Less(sR, zero));
+    // The two pairs exclude each other (vQ < 0, vQ > 0): one division.
+    k.t = _mm256_div_pd(_mm256_xor_pd(Blend(vQ, sP, k.first), _mm256_set1_pd(-0.0)),
+                        Blend(_mm256_sub_pd(sR, vQ), _mm256_sub_pd(vQ, sP), k.first));
+    const __m256d L = ChooseCoordinate(k, P.L, Q.L, R.L);
+    const __m256d A = ChooseCoordinate(k, P.A, Q.A, R.A);
+    const __m256d B = ChooseCoordinate(k, P.B, Q.B, R.B);
+    const __m256d c = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(A, A), _mm256_mul_pd(B, B)));
+    const __m256d dL = _mm256_sub_pd(L, _mm256_set1_pd(ray.focalL));
+    const __m256d cf = _mm256_set1_pd(ray.cf), sf = _mm256_set1_pd(ray.sf), negSf = _mm256_set1_pd(-ray.sf);
+    _mm256_storeu_pd(u + 1 + j, _mm256_add_pd(_mm256_mul_pd(cf, c), _mm256_mul_pd(sf, dL)));
+    _mm256_storeu_pd(v + 1 + j, _mm256_add_pd(_mm256_mul_pd(negSf, c), _mm256_mul_pd(cf, dL)));
+}
+
+// Walk points: [0] the bottom pole, [1 + j] row j, [22] the top pole; the
+// rest pads the last group.
+struct WalkPoints {
+    alignas(32) double u[28];
+    alignas(32) double v[28];
+};
+
+ZK350_AVX2 inline double Crossings(WalkPoints& w, const TBoundaryRay& ray, double blackL) {
+    const double cf = ray.cf, sf = ray.sf, focalL = ray.focalL;
+    double* u = w.u;
+    double* v = w.v;
+    u[0] = sf * (blackL - focalL);
+    v[0] = cf * (blackL - focalL);
+    u[22] = sf * (100.0 - focalL);
+    v[22] = cf * (100.0 - focalL);
+    for (int i = 23; i < 28; ++i) u[i] = v[i] = 0.0;
+    const __m256d zero = _mm256_setzero_pd(), near = _mm256_set1_pd(0.1);
+    // Crossing() of the points 2 + j (start) and 1 + j (end) for rows j.
+    alignas(32) double crossing[24];
+    for (int j = 0; j < kGbdSegments; j += 4) {
+        const __m256d us = _mm256_loadu_pd(u + 2 + j), vs = _mm256_loadu_pd(v + 2 + j);
+        const __m256d ue = _mm256_loadu_pd(u + 1 + j), ve = _mm256_loadu_pd(v + 1 + j);
+        const __m256d atStart = Less(Abs(vs), near), atEnd = Less(Abs(ve), near);
+        const __m256d across = _mm256_or_pd(_mm256_and_pd(Less(vs, zero), Less(zero, ve)),
+                                            _mm256_and_pd(Less(zero, vs), Less(ve, zero)));
+        const __m256d cut = _mm256_sub_pd(
+            us, _mm256_div_pd(_mm256_mul_pd(vs, _mm256_sub_pd(ue, us)), _mm256_sub_pd(ve, vs)));
+        __m256d x = Blend(_mm256_set1_pd(std::numeric_limits<double>::quiet_NaN()), cut, across);
+        x = Blend(x, ue, atEnd);
+        _mm256_store_pd(crossing + j, Blend(x, us, atStart));
+    }
+    double best = -1.0;
+    for (int j = kGbdMaxIndex; j >= 0; --j) best = std::max(best, crossing[j]);
+    const double us = u[1], vs = v[1], ue = u[0], ve = v[0];
+    if ((vs < 0 && ve > 0) || (vs > 0 && ve < 0))
+        best = std::max(best, us - vs * (ue - us) / (ve - vs));
+    return best;
+}
+
+ZK350_AVX2 double WalkRowsAvx2(const TGamutGrid& grid, const HuePlane& plane,
+                               const TBoundaryRay& ray, double blackL) {
+    WalkPoints w;
+    for (int j = 0; j < kGbdSegments; j += 4) RowGroup(grid, plane, ray, j, w.u, w.v);
+    return Crossings(w, ray, blackL);
+}
+
+#undef ZK350_AVX2
+#endif
+
+}  // namespace
+
+TBoundaryRay BoundaryRay(double elevation, double radius, double focalL) {
+    TBoundaryRay ray{};
+    ray.cp = radius * std::cos(elevation);
+    ray.lp = radius * std::sin(elevation) + 50.0;
+    ray.focalL = focalL;
+    if (ray.cp > 1.5) {
+        const double phi = std::atan((ray.lp - focalL) / ray.cp);
+        // Rotated by -phi, the ray is the positive u axis.
+        ray.cf = std::cos(phi);
+        ray.sf = std::sin(phi);
+    }
+    return ray;
+}
+
+double BoundaryDistanceOnRay(const TGamutGrid& grid, double hue, const TBoundaryRay& ray,
+                             double blackL) {
+    if (ray.cp <= 1.5) {
+        const double d = ray.lp - ray.focalL;
+        if (d < -0.15) return std::fabs(blackL - ray.focalL);
+        if (d > 0.15) return std::fabs(100.0 - ray.focalL);
+        return 0.0;
+    }
+    const HuePlane plane = PlaneAt(hue);
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2()) return WalkRowsAvx2(grid, plane, ray, blackL);
+#endif
+    return WalkRows(grid, plane, ray, blackL);
+}
+
+double BoundaryDistanceOnLine(const TGamutGrid& grid, double hue, double elevation,
+                              double radius, double focalL, double blackL) {
+    return BoundaryDistanceOnRay(grid, hue, BoundaryRay(elevation, radius, focalL), blackL);
+}
+
+void BoundaryDistancesOnRay(const TGamutGrid& first, double firstHue, double firstBlackL,
+                            const TGamutGrid& second, double secondHue, double secondBlackL,
+                            const TBoundaryRay& ray, double& firstDistance,
+                            double& secondDistance) {
+    if (ray.cp <= 1.5) {
+        firstDistance = BoundaryDistanceOnRay(first, firstHue, ray, firstBlackL);
+        secondDistance = BoundaryDistanceOnRay(second, secondHue, ray, secondBlackL);
+        return;
+    }
+    const HuePlane firstPlane = PlaneAt(firstHue);
+    // Without a hue shift both walks lie in one plane.
+    const HuePlane secondPlane = std::bit_cast<uint64_t>(secondHue) == std::bit_cast<uint64_t>(firstHue)
+                                     ? firstPlane
+                                     : PlaneAt(secondHue);
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2()) {
+        firstDistance = WalkRowsAvx2(first, firstPlane, ray, firstBlackL);
+        secondDistance = WalkRowsAvx2(second, secondPlane, ray, secondBlackL);
+        return;
+    }
+#endif
+    firstDistance = WalkRows(first, firstPlane, ray, firstBlackL);
+    secondDistance = WalkRows(second, secondPlane, ray, secondBlackL);
 }
 
 double BoundaryRadiusAt(const TGamutGrid& grid, double hue, double elevation, double scale,

@@ -184,6 +184,22 @@ double MaxPrinterChromaAtHue(double hue);
 // -1 when the ray never meets it.
 double BoundaryDistanceOnLine(const TGamutGrid& grid, double hue, double elevation,
                               double radius, double focalL, double blackL);
+// The same in two steps, for walks through several grids along one ray: the
+// ray's part, which needs no grid, and the walk.
+struct TBoundaryRay {
+    double cp, lp;  // the point's chroma and lightness
+    double focalL;
+    double cf, sf;  // cos and sin of the ray's angle; 0 where cp <= 1.5
+};
+TBoundaryRay BoundaryRay(double elevation, double radius, double focalL);
+double BoundaryDistanceOnRay(const TGamutGrid& grid, double hue, const TBoundaryRay& ray,
+                             double blackL);
+// Two walks along one ray at once (two grids, each at its own hue): the
+// distances BoundaryDistanceOnRay gives for each.
+void BoundaryDistancesOnRay(const TGamutGrid& first, double firstHue, double firstBlackL,
+                            const TGamutGrid& second, double secondHue, double secondBlackL,
+                            const TBoundaryRay& ray, double& firstDistance,
+                            double& secondDistance);
 double BoundaryRadiusAt(const TGamutGrid& grid, double hue, double elevation, double scale,
                         double blackL);
 

@@ -142,9 +142,12 @@ bool TFGMAWINDOW::eventFilter(QObject* watched, QEvent* event) {
         RunHandler("Image1MouseDown", [this] { Image1MouseDown(); });
         return true;
     }
-    if (watched == Panel1 || watched == CaptionLabel) {
+    const QEvent::Type type = event->type();
+    const bool mouseEvent = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                            type == QEvent::MouseButtonRelease;
+    if (mouseEvent && (watched == Panel1 || watched == CaptionLabel)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
+        switch (type) {
             case QEvent::MouseButtonPress:
                 if (mouse->button() == Qt::LeftButton) {
                     dragging_ = true;

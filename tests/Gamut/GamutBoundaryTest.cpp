@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "Drivers/Gamut/USEGMENT.h"
 #include "GamutTestGrids.h"
@@ -361,6 +365,139 @@ TEST(GamutBoundary, SphereDistancesLieWithinTheSamplingBound) {
     EXPECT_EQ(BoundaryRadiusAt(g, 1.0, 1.55, 10, 0), 50.0);  // next to the axis
     PrinterBlackL = 8;
     EXPECT_EQ(BoundaryRadiusAt(g, 1.0, -1.55, 10, 0), 42.0);
+}
+
+// The walk as first written, one row at a time: the processor's vector road
+// must give the same distance to the bit.
+double ReferenceDistance(const TGamutGrid& grid, double hue, double elevation, double radius,
+                         double focalL, double blackL) {
+    const double cp = radius * std::cos(elevation);
+    const double lp = radius * std::sin(elevation) + 50.0;
+    if (cp <= 1.5) {
+        const double d = lp - focalL;
+        if (d < -0.15) return std::fabs(blackL - focalL);
+        if (d > 0.15) return std::fabs(100.0 - focalL);
+        return 0.0;
+    }
+    const double phi = std::atan((lp - focalL) / cp);
+    const double cf = std::cos(phi), sf = std::sin(phi);
+    const int index = HueIndexOf(hue), previous = (index + 20) % kGbdSegments,
+              next = (index + 1) % kGbdSegments;
+    const double cosNeg = std::cos(-hue), sinNeg = std::sin(-hue);
+    auto pointInRow = [&](int j) -> TGamutPoint {
+        const TGamutCell* P = &grid.Cell(previous, j);
+        const TGamutCell& Q = grid.Cell(index, j);
+        const TGamutCell* R = &grid.Cell(next, j);
+        double vP = sinNeg * P->A + cosNeg * P->B;
+        const double vQ = sinNeg * Q.A + cosNeg * Q.B;
+        double vR = sinNeg * R->A + cosNeg * R->B;
+        if (std::fabs(vP) < 0.1) return {P->L, P->A, P->B};
+        if (std::fabs(vQ) < 0.1) return {Q.L, Q.A, Q.B};
+        if (std::fabs(vR) < 0.1) return {R->L, R->A, R->B};
+        if (vR > vP) {
+            std::swap(P, R);
+            std::swap(vP, vR);
+        }
+        if (vP > 0 && vQ < 0) {
+            const double t = -vP / (vQ - vP);
+            return {P->L + t * (Q.L - P->L), P->A + t * (Q.A - P->A), P->B + t * (Q.B - P->B)};
+        }
+        if (vQ > 0 && vR < 0) {
+            const double t = -vQ / (vR - vQ);
+            return {Q.L + t * (R->L - Q.L), Q.A + t * (R->A - Q.A), Q.B + t * (R->B - Q.B)};
+        }
+        return {(P->L + R->L) * 0.5, (P->A + R->A) * 0.5, (P->B + R->B) * 0.5};
+    };
+    double best = -1.0;
+    double us = sf * (100.0 - focalL), vs = cf * (100.0 - focalL);
+    for (int j = kGbdMaxIndex; j >= 0; --j) {
+        const TGamutPoint p = pointInRow(j);
+        const double c = std::sqrt(p.A * p.A + p.B * p.B);
+        const double ue = cf * c + sf * (p.L - focalL);
+        const double ve = -sf * c + cf * (p.L - focalL);
+        if (std::fabs(vs) < 0.1)
+            best = std::max(best, us);
+        else if (std::fabs(ve) < 0.1)
+            best = std::max(best, ue);
+        else if ((vs < 0 && ve > 0) || (vs > 0 && ve < 0))
+            best = std::max(best, us - vs * (ue - us) / (ve - vs));
+        us = ue;
+        vs = ve;
+    }
+    const double ue = sf * (blackL - focalL), ve = cf * (blackL - focalL);
+    if ((vs < 0 && ve > 0) || (vs > 0 && ve < 0))
+        best = std::max(best, us - vs * (ue - us) / (ve - vs));
+    return best;
+}
+
+// A dented, lopsided ellipsoid with some cells pulled onto the axis, on their
+// neighbours' hue planes, onto the focal lightnesses or past their
+// neighbours' hues, so that every choice of the row walk is taken: a cell in
+// the plane, crossings at a row and between rows, neighbours in either order,
+// no crossing at all.
+TEST(GamutBoundary, TheWalkGivesTheSameDistanceOnEveryRoad) {
+    TGamutGrid g, plain;
+    test::MakeEllipsoid(g, 60, 45, 40);
+    test::MakeEllipsoid(plain, 55, 48, 38);
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / double(1 << 24);
+    };
+    for (int i = 0; i < kGbdSegments; ++i)
+        for (int j = 0; j < kGbdSegments; ++j) {
+            TGamutCell& c = g.Cell(i, j);
+            const double scale = 0.6 + 0.8 * next();
+            c.A = float(c.A * scale);
+            c.B = float(c.B * scale);
+            c.L = float(50 + (c.L - 50) * (0.7 + 0.6 * next()));
+            if ((i * 7 + j) % 11 == 0) c.A = c.B = 0.0f;                    // on the axis
+            if ((i * 5 + j) % 13 == 0) {                                    // on a neighbour's plane
+                const double h = SectorCentreHue((i + 1) % kGbdSegments);
+                const double r = std::hypot(c.A, c.B);
+                c.A = float(r * std::cos(h));
+                c.B = float(r * std::sin(h));
+            }
+            if ((i + 3 * j) % 17 == 0) c.L = 40.0f;                         // at a focal lightness
+            if ((i * 3 + j) % 7 == 0 || (i * 3 + j) % 7 == 3) {             // past its neighbours
+                const double turn = (i * 3 + j) % 7 == 0 ? -2.5 : 2.5;
+                const double h = std::atan2(c.B, c.A) + turn * kGbdSectorWidth;
+                const double r = std::hypot(c.A, c.B);
+                c.A = float(r * std::cos(h));
+                c.B = float(r * std::sin(h));
+            }
+        }
+    size_t count = 0, met = 0;
+    for (int n = 0; n < 4000; ++n) {
+        double hue = -kPi + kTwoPi * next();
+        if (n % 5 == 0) hue = SectorCentreHue(n % kGbdSegments);             // the cells' own planes
+        if (n % 7 == 0) hue = SectorCentreHue(n % kGbdSegments) + kGbdSectorWidth / 2;
+        const double elevation = -kPi / 2 + kPi * next();
+        const double radius = n % 9 == 0 ? 1.0 : 80 * next();
+        const double focalL = n % 3 == 0 ? 40.0 : 100 * next();
+        const double blackL = n % 4 == 0 ? 5.0 : 10 + 20 * next();
+        const double want = ReferenceDistance(g, hue, elevation, radius, focalL, blackL);
+        const double got = BoundaryDistanceOnLine(g, hue, elevation, radius, focalL, blackL);
+        ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want))
+            << "hue " << hue << " elevation " << elevation << " radius " << radius << " focal "
+            << focalL << ": " << got << " against " << want;
+        // Both walks of one ray at once, through the plain ellipsoid as well,
+        // at the same hue and at a shifted one.
+        const double otherHue = n % 2 ? hue : hue + 0.3;
+        const TBoundaryRay ray = BoundaryRay(elevation, radius, focalL);
+        double first = 0, second = 0;
+        BoundaryDistancesOnRay(g, hue, blackL, plain, otherHue, 12.0, ray, first, second);
+        ASSERT_EQ(std::bit_cast<uint64_t>(first), std::bit_cast<uint64_t>(want)) << n;
+        ASSERT_EQ(std::bit_cast<uint64_t>(second),
+                  std::bit_cast<uint64_t>(ReferenceDistance(plain, otherHue, elevation, radius, focalL, 12.0)))
+            << n;
+        ++count;
+        if (want > 0) ++met;
+    }
+    EXPECT_GT(met, count / 2);
+    EXPECT_LT(met, count);
+    FreeGamutCells(g);
+    FreeGamutCells(plain);
 }
 
 TEST(GamutBoundary, MaxPrinterChromaAtHue) {

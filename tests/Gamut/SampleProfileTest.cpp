@@ -10,6 +10,8 @@
 #include "Drivers/Gamut/GamutMapping.h"
 #include "Drivers/Gamut/IMAGE_PREVIEW.h"
 #include "Drivers/Gamut/InkPipeline.h"
+#include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/Gamut/ULUT.h"
 #include "Gamut/ProfileState.h"
 #include "Platform/IniFile.h"
 #include "Platform/ShortString.h"
@@ -148,18 +150,32 @@ TEST_F(SampleProfile, ColoursNextToPaperWhiteStayLight) {
     }
 }
 
+// The batch form gives every colour's inks to the bit, so tables built
+// through it are the same bytes; also through a mapping of the caller's own
+// with the K Clip method, and with the set disabled.
 TEST_F(SampleProfile, TheBatchFormGivesTheSameInks) {
     for (const bool lab : {false, true}) {
         std::vector<TColorInput> colours;
-        for (int i = 0; i < 700; ++i)
-            colours.push_back(lab ? TColorInput{double(i % 101), double(i % 97 - 48), double(i % 89 - 44)}
+        for (int i = 0; i < 3000; ++i)
+            colours.push_back(lab ? TColorInput{double(i % 101), double(i % 97 - 48) * 2, double(i % 89 - 44) * 2}
                                   : TColorInput{double(i * 37 % 256), double(i * 91 % 256), double(i * 13 % 256)});
-        std::vector<std::array<uint8_t, 6>> batch(colours.size());
-        ColorsToInks(colours.data(), colours.size(), lab, batch.data());
-        for (size_t i = 0; i < colours.size(); ++i) {
-            const auto one = Inks(static_cast<int32_t>(colours[i].V1), static_cast<int32_t>(colours[i].V2),
-                                  static_cast<int32_t>(colours[i].V3), lab);
-            for (int k = 0; k < 6; ++k) ASSERT_NEAR(batch[i][k], one[k], 1) << lab << " " << i << " ink " << k;
+        for (const int variant : {0, 1, 2}) {
+            TGMASettings gma = CurrentGMA;
+            if (variant == 1) gma.Method = 1;
+            if (variant == 2) gma.Disabled = 1;
+            SetCurrentGMA(gma);
+            std::vector<std::array<uint8_t, 6>> batch(colours.size()), own(colours.size());
+            ColorsToInks(colours.data(), colours.size(), lab, batch.data());
+            ColorsToInks(CurrentGamutMapping(), CurrentGamutTransform.get(), colours.data(),
+                         colours.size(), lab, own.data());
+            for (size_t i = 0; i < colours.size(); ++i) {
+                const auto one = Inks(static_cast<int32_t>(colours[i].V1), static_cast<int32_t>(colours[i].V2),
+                                      static_cast<int32_t>(colours[i].V3), lab);
+                for (int k = 0; k < 6; ++k) {
+                    ASSERT_EQ(batch[i][k], one[k]) << lab << " " << variant << " " << i << " ink " << k;
+                    ASSERT_EQ(own[i][k], one[k]) << lab << " " << variant << " " << i << " ink " << k;
+                }
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -27,6 +28,7 @@
 #include "Drivers/Gamut/COLOR_CONVERSIONS.h"
 #include "Drivers/Gamut/GMA_MULTIPOLY_CALC.h"
 #include "Drivers/Gamut/IMAGE_PREVIEW.h"
+#include "Drivers/Gamut/InkPipeline.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/USEGMENT.h"
@@ -117,6 +119,12 @@ TEST_F(GmaEditorWindow, OpensShowingTheSetAndWritingItAsItIs) {
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ(w->Sliders[k]->value(), GmaSliderPosition(CurrentGMA.Global[k + 1])) << k;
     EXPECT_EQ(w->p->size(), QSize(40, 30));
+    GrabWindowOnRequest(w.get(), "gma-editor");
+    const std::string desc = ReadShortString(CurrentGMA.Desc);
+    const int intent = CurrentGMA.RenderingIntent;
+    answers.Then(MsgResult::Yes);
+    w->SpeedButton7->click();
+    EXPECT_NE(Section("GMA_0").find("DESC=" + desc + "\r\nRI#=" + std::to_string(intent) + "\r\n"), std::string::npos);
 }
 
 TEST_F(GmaEditorWindow, ShowGMARoundsWhatMovesAndKeepsWhatStands) {
@@ -343,6 +351,19 @@ TEST_F(GmaEditorWindow, DerivationsThroughTheirButtonsAndQuestions) {
     answers.Then(MsgResult::Cancel);  // Cancel keeps the proposal 0.66
     w->SpeedButton16->click();
     EXPECT_NEAR(CurrentGMA.Sectors[0].Params[1], (0.66 * CuspAtHue(PrinterGamut, CurrentGMA.Sectors[0].Angle).C - 50) / 50, 1e-12);
+    // Texts of every kind: what is no finite number changes nothing.
+    const std::pair<const char*, double> texts[] = {{"", NAN}, {"abc", NAN}, {"nan", NAN}, {"inf", NAN},
+                                                    {" 0.5 ", 0.5}, {"0,25", 0.25}, {"1e308", 1e308}};
+    for (const auto& [text, amount] : texts) {
+        CurrentGMA.Sectors[0].Params[1] = 7;
+        answers.ThenType(text);
+        w->SpeedButton16->click();
+        const double c0 = CuspAtHue(PrinterGamut, CurrentGMA.Sectors[0].Angle).C;
+        if (std::isnan(amount)) EXPECT_EQ(CurrentGMA.Sectors[0].Params[1], 7) << text;
+        else EXPECT_EQ(CurrentGMA.Sectors[0].Params[1], (amount * c0 - 50) / 50) << text;
+        w->RepaintPlane();  // a huge value draws at the edge, nothing breaks
+    }
+    EXPECT_TRUE(answers.Messages().back().icon != MsgIcon::Error);
     answers.ThenType("0.8").ThenType(" 8 ");
     w->SpeedButton19->click();
     const TCusp c = CuspAtHue(PrinterGamut, CurrentGMA.Sectors[5].Angle);
@@ -518,8 +539,12 @@ TEST_F(GmaEditorWindow, PlaneBandKPointAndHuePlane) {
     w->RepaintPlane();
 
     // The hue plane over white pixels only, then everywhere after the mapped button.
+    const QImage lines = w->P2->Picture();
     w->DrawRGB->click();
     const QImage unmapped = w->P2->Picture();
+    const int ty = LCPlaneY(plane.Target);
+    EXPECT_EQ(unmapped.pixel(20, ty), lines.pixel(20, ty)) << "the lines stay visible";
+    EXPECT_EQ(lines.pixel(20, ty), qRgb(0, 0, 0));
     w->dshowmapped->click();
     const QImage mapped = w->P2->Picture();
     int changed = 0;
@@ -542,21 +567,55 @@ TEST_F(GmaEditorWindow, PlaneBandKPointAndHuePlane) {
 TEST_F(GmaEditorWindow, PixelPreviewRowByRowStoppedByEsc) {
     w->SetTestImage(TestPicture(60, 60));
     int rows = 0;
-    // Esc arrives with the events of row 3.
-    QTimer::singleShot(0, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
+    // Esc arrives with the first events let through; meanwhile every
+    // command is held.
+    bool held = false;
+    const TGMASettings before = CurrentGMA;
+    QTimer::singleShot(0, [&] {
+        held = !w->SpeedButton10->isEnabled() && !w->MainMenu->isEnabled() && w->Busy();
+        w->SpeedButton10->click();
+        w->SpeedButton1->click();
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+    });
     w->DrawPreview->setChecked(true);
     w->DrawPixelPreview();
     const QImage& picture = w->p->Picture();
     for (int y = 0; y < 60; ++y) rows += picture.pixel(30, y) != qRgb(0, 0, 0) && picture.pixel(30, y) != TestPicture(60, 60).pixel(30, y);
     EXPECT_LE(rows, 3) << "stopped within three rows";
+    EXPECT_TRUE(held);
+    EXPECT_EQ(std::memcmp(&before, &CurrentGMA, sizeof before), 0) << "Defaults was refused";
     EXPECT_EQ(beeps.Count(), 1);
     EXPECT_TRUE(w->isVisible()) << "Esc does not close the editor";
     EXPECT_FALSE(w->Busy());
+
+    // A click on the graph stops it as well, and the rows done stay.
+    QTimer::singleShot(0, [&] { Mouse(w->P1, QEvent::MouseButtonPress, {5, 5}); });
+    const int beepsBefore = beeps.Count();
+    w->DrawPixelPreview();
+    EXPECT_EQ(beeps.Count(), beepsBefore + 1);
+    EXPECT_EQ(w->p->Pixel(10, 0), qRgb(0, 0, 0)) << "the progress line of the row it stopped at";
+    EXPECT_EQ(w->p->Pixel(10, 40), TestPicture(60, 60).pixel(10, 40)) << "rows not reached keep the image";
 
     // Without a stop every row is mapped.
     w->DrawPixelPreview();
     const uint32_t expected = PreviewPixel(TestPicture(60, 60).pixel(10, 50) & 0xFFFFFF, true, false);
     EXPECT_EQ(w->p->Pixel(10, 50) & 0xFFFFFF, expected);
+}
+
+TEST_F(GmaEditorWindow, QuickPreviewDrawsThePaletteRendering) {
+    QImage image = TestPicture(30, 20);
+    clipboard.image = image;
+    Mouse(w->p, QEvent::MouseButtonPress, {0, 0}, Qt::RightButton);
+    ASSERT_TRUE(PreviewExists());
+    w->GetPreviewBM1->trigger();
+    BitmapPtr expected = RenderPreviewBitmap(0, 0);
+    ASSERT_TRUE(expected);
+    const QImage e = BitmapImage(*expected).copy();
+    for (int y = 0; y < 20; y += 6)
+        for (int x = 0; x < 30; x += 7) EXPECT_EQ(w->p->Pixel(x, y), e.pixel(x, y)) << x << "," << y;
+    w->CheckBox2->setChecked(true);
+    w->RepaintPreview();
+    EXPECT_EQ(w->p->Pixel(7, 6), e.pixel(7, 6)) << "Quick map draws it first on every repaint";
 }
 
 TEST_F(GmaEditorWindow, PasteAndSetPreview) {
@@ -621,6 +680,12 @@ TEST_F(GmaEditorWindow, InspectorLinesWithoutAndWithTheLookupTable) {
         EXPECT_EQ(w->InkLabels[k]->text(), QString::number(r.Inks[k])) << k;
         if (r.Inks[k] > 0) EXPECT_EQ(w->InkBars[k]->width(), r.Inks[k]) << k;
     }
+    int32_t K, C, M, Y, O, G;
+    ColorToInks(255, 0, 0, false, K, C, M, Y, O, G);
+    EXPECT_EQ(lines[5].toStdString(), "INK     : " + std::to_string(K) + " , " + std::to_string(C) + " , " +
+                                          std::to_string(M) + " , " + std::to_string(Y) + " , " +
+                                          std::to_string(O) + " , " + std::to_string(G))
+        << "the table's inks of the mapped colour, as the ink pipeline finds them";
     GrabWindowOnRequest(w.get(), "gma-editor-inspector");
 
     // A colour whose hue rounds to 360 puts the hue slider at 0; a click on

@@ -82,7 +82,6 @@ protected:
 
 TEST_F(GmaEditorPrint, AnotherContrastWrittenToTheProfilePrintsOtherwiseAndBack) {
     const std::string original = ReadFileText(profile);
-    const auto stamp = fs::last_write_time(profile);
     const Bytes first = Print("first.prn");
     if (HasFatalFailure()) return;
     ASSERT_EQ(CacheFiles(), 1u);
@@ -102,12 +101,9 @@ TEST_F(GmaEditorPrint, AnotherContrastWrittenToTheProfilePrintsOtherwiseAndBack)
     EXPECT_EQ(ReadFileText(profile), original) << "the old values give the old file, byte for byte";
     const Bytes back = Print("back.prn");
     EXPECT_TRUE(back == first);
-    // The table key also holds the profile's modification time, so the write
-    // itself made new tables; with the old time the first tables are read.
-    EXPECT_EQ(CacheFiles(), 3u);
-    fs::last_write_time(profile, stamp);
-    EXPECT_TRUE(Print("again.prn") == first);
-    EXPECT_EQ(CacheFiles(), 3u) << "the first tables are read again";
+    // The table key is made from what the profile holds, so the old values
+    // find the first tables again, whatever the file's time.
+    EXPECT_EQ(CacheFiles(), 2u) << "the first tables are read again";
 }
 
 TEST_F(GmaEditorPrint, ASmoothedBoundarySavedToTheProfilePrintsFromOtherTables) {

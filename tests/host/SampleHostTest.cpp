@@ -34,7 +34,8 @@ QProcessEnvironment HostEnvironment(const std::string& hostFolder = {},
     if (!cupsServer.empty()) env.insert("CUPS_SERVER", QString::fromStdString(cupsServer));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     // The tests' leak rules hold for the child too (libraries that keep their caches).
-    env.insert("LSAN_OPTIONS", "suppressions=" ZK350_SOURCE_DIR "/tests/lsan.supp");
+    env.insert("LSAN_OPTIONS",
+               "suppressions=" ZK350_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
     if (!hostFolder.empty()) env.insert("ZK350_HOST_FOLDER", QString::fromStdString(hostFolder));
     // A store of its own: what other tests left in theirs is not this host's.
     static int runs = 0;
