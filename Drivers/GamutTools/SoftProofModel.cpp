@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-
-#include <sys/stat.h>
 
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Platform/IniFile.h"
@@ -15,7 +12,6 @@ namespace zk350 {
 TGMASettings LoadedGMA{};
 int32_t SelectedSector = 0;
 int32_t SelectedHueDegrees = 0;
-TSamplesWizard RunGmaSamplesWizard;
 
 std::string NumberedName(const std::string& name, int n) {
     std::string base = name;
@@ -104,16 +100,6 @@ std::string GammaLabelText(int position) {
 TNudge NudgePosition(int position, int nudge, bool more) {
     const int p = std::clamp(more ? position + nudge : position - nudge, 0, 100);
     return {p, p == 0 || p == 100};
-}
-
-std::string NextSampleListName(const std::string& folder) {
-    for (long n = 1;; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "GMW%.4ld.GMW", n);
-        const std::string path = folder + name;
-        struct stat st{};
-        if (::lstat(path.c_str(), &st) != 0) return path;
-    }
 }
 
 int32_t ThumbnailDpi(int32_t width) { return RoundHalfEven(width / 1.968503937007874); }

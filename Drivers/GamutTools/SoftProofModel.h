@@ -1,10 +1,9 @@
 #pragma once
 // The soft-proof window's state and rules that need no window: the set as
 // last loaded, the selected hue, the print modes of a profile, the numbered
-// thumbnail names, the test chart, slider texts and the sample list's name.
+// thumbnail names, the test chart and slider texts.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,13 +19,6 @@ extern TGMASettings LoadedGMA;
 // Hue sector 0..11 of the selected colour, and its hue in whole degrees.
 extern int32_t SelectedSector;
 extern int32_t SelectedHueDegrees;
-
-// The GMA samples wizard as the soft-proof window runs it: the sets of the
-// visible thumbnails in list order and the sample list file to name; true
-// when it ends with OK. Filled by the wizard's unit; empty until then.
-using TSamplesWizard =
-    std::function<bool(const std::vector<TGMASettings>& sets, const std::string& gmwFileName)>;
-extern TSamplesWizard RunGmaSamplesWizard;
 
 // The name with " [n]" appended; a " [" already in it is cut off there first.
 std::string NumberedName(const std::string& name, int n);
@@ -66,9 +58,6 @@ struct TNudge {
     bool Beep;
 };
 TNudge NudgePosition(int position, int nudge, bool more);
-
-// The first folder + GMWnnnn.GMW (four digits, more beyond 9999) that does not exist.
-std::string NextSampleListName(const std::string& folder);
 
 // Resolution that prints a preview of this width 50 mm wide.
 int32_t ThumbnailDpi(int32_t width);

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "Drivers/Dialogs/SpeedButton1.h"
+#include "Drivers/Dialogs/Tfprintwiz.h"
 #include "Drivers/Gamut/COLOR_CONVERSIONS.h"
 #include "Drivers/Gamut/GamutMapping.h"
 #include "Drivers/Gamut/IMAGE_PREVIEW.h"
@@ -627,12 +628,8 @@ void TFPREVIEWGMA::DADDALLClick() {
 }
 
 void TFPREVIEWGMA::DPRINTClick() {
-    if (!RunGmaSamplesWizard) {
-        ShowMessage("The GMA samples wizard is not available in this module.", "", MsgButtons::Ok,
-                    MsgIcon::Error);
-        return;
-    }
     const std::string folder = HostFolder();
+    // Named before the wizard opens: its list could not be saved there.
     if (::access(folder.c_str(), W_OK) != 0) {
         ShowMessage("The sample list cannot be written into the folder " + folder, "", MsgButtons::Ok,
                     MsgIcon::Error);
@@ -640,29 +637,29 @@ void TFPREVIEWGMA::DPRINTClick() {
     }
     const std::string fileName = NextSampleListName(folder);
     auto visibleSets = [] {
-        std::vector<TGMASettings> sets;
+        std::vector<const TGMASettings*> sets;
         for (TFGMAWINDOW* w : GMAWindows)
-            if (!w->isHidden()) sets.push_back(w->GMA);
+            if (!w->isHidden()) sets.push_back(&w->GMA);
         return sets;
     };
-    std::vector<TGMASettings> sets = visibleSets();
+    std::vector<const TGMASettings*> sets = visibleSets();
     if (sets.empty()) {
         DADDALLClick();
         sets = visibleSets();
     }
     const TGMASettings mine = CurrentGMA;
     const TGcrSettings gcr = CurrentGcr;
-    bool ok = false;
     {
         TBusyFlag::Hold hold(Busy);
-        ok = RunGmaSamplesWizard(sets, fileName);
+        RunSamplesWizard(sets, fileName, [this](const std::string& name) {
+            if (list_) list_->SaveGMAWindows(name);
+        });
     }
     // The sample prints load the profile again; the set under edit stays.
     CurrentGMA = mine;
     CurrentGcr = gcr;
     RemapPalette();
     RepaintPreview();
-    if (ok && list_) list_->SaveGMAWindows(fileName);
 }
 
 void TFPREVIEWGMA::SpeedButton9Click() {

@@ -116,13 +116,5 @@ TEST(SoftProofModel, NudgesAndSliderPositions) {
     EXPECT_EQ(SliderPosition(-0.35, -100, 100), -35);
 }
 
-TEST(SoftProofModel, FirstFreeSampleListName) {
-    const std::string folder = test::MakeTempFolder("gmw");
-    EXPECT_EQ(NextSampleListName(folder), folder + "GMW0001.GMW");
-    test::WriteFileText(folder + "GMW0001.GMW", "");
-    test::WriteFileText(folder + "GMW0003.GMW", "");
-    EXPECT_EQ(NextSampleListName(folder), folder + "GMW0002.GMW");
-}
-
 }  // namespace
 }  // namespace zk350

@@ -10,12 +10,17 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <set>
 
 #include "Drivers/Dialogs/SpeedButton1.h"
+#include "Drivers/Dialogs/Tfprintwiz.h"
+#include "Platform/Paths.h"
 #include "Drivers/Gamut/COLOR_CONVERSIONS.h"
 #include "Drivers/Gamut/IMAGE_PREVIEW.h"
 #include "Drivers/Gamut/PreviewImage.h"
@@ -388,22 +393,47 @@ TEST_F(SoftProofWindow, SamplesGoThroughTheWizardsOpener) {
     test::WriteFileText(profile, text);
     w().LoadPrintModes();
     w().dquick[3]->Click();
-    RunGmaSamplesWizard = nullptr;
-    w().DPRINTClick();
-    ASSERT_FALSE(boxes.Messages().empty());
-    EXPECT_NE(boxes.Messages().back().text.find("not available"), std::string::npos);
-
+    static int prints = 0;
+    prints = 0;
+    PrintCallback = [](int32_t, ZkBitmap*, int32_t, int32_t) {
+        ++prints;
+        LoadProfileByName(ProfileFileName, false, 0);
+    };
     std::vector<std::string> descs;
     std::string listName;
-    RunGmaSamplesWizard = [&](const std::vector<TGMASettings>& sets, const std::string& name) {
-        for (const TGMASettings& g : sets) descs.push_back(ReadShortString(g.Desc));
-        listName = name;
-        return false;
+    // Add All lets events through before the wizard opens: wait for it.
+    std::function<void()> drive = [&] {
+        auto* wizard = qobject_cast<Tfprintwiz*>(QApplication::activeModalWidget());
+        if (!wizard) {
+            QTimer::singleShot(10, drive);
+            return;
+        }
+        for (const TGMASettings* g : wizard->Windows) descs.push_back(ReadShortString(g->Desc));
+        listName = wizard->GmwFileName;
+        EXPECT_EQ(wizard->WindowCount, 2);
+        for (int i = 0; i < 4; ++i) wizard->dnext->click();
+        wizard->dprint->click();
     };
+    QTimer::singleShot(0, drive);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        ADD_FAILURE() << "the wizard stayed open";
+        if (auto* m = QApplication::activeModalWidget()) m->close();
+    });
+    watchdog.start(20000);
     // No thumbnails yet: Add All makes one for every print mode first.
     w().DPRINTClick();
     EXPECT_EQ(descs, (std::vector<std::string>{"Default [0]", "Photo [1]"}));
-    EXPECT_EQ(listName.substr(listName.size() - 11), "GMW0001.GMW");
+    ASSERT_GE(listName.size(), 11u);
+    EXPECT_EQ(listName.substr(0, HostFolder().size()), HostFolder());
+    EXPECT_EQ(listName.substr(listName.size() - 4), ".GMW");
+    EXPECT_EQ(prints, 1);
+    EXPECT_TRUE(std::filesystem::exists(listName)) << "saved after the print";
+    std::filesystem::remove(listName);
+    // The window goes on with the set it had before the print.
+    EXPECT_EQ(ReadShortString(CurrentGMA.Desc), "Photo [1]");
+    EXPECT_DOUBLE_EQ(CurrentGMA.Global[2], 0.6);
 }
 
 }  // namespace

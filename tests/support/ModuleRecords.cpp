@@ -97,13 +97,11 @@ struct ScopedModuleRecords::Colour {
     TGMASettings loadedGMA = LoadedGMA;
     int32_t selectedSector = SelectedSector;
     int32_t selectedHueDegrees = SelectedHueDegrees;
-    TSamplesWizard samplesWizard = RunGmaSamplesWizard;
 
     void Restore() const {
         LoadedGMA = loadedGMA;
         SelectedSector = selectedSector;
         SelectedHueDegrees = selectedHueDegrees;
-        RunGmaSamplesWizard = samplesWizard;
         SoftProofPreviewRepaint = softProofRepaint;
         SourceViewing = sourceViewing;
         PaperViewing = paperViewing;
