@@ -1,5 +1,7 @@
 #include "Platform/MessageBox.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -9,6 +11,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QString>
@@ -218,6 +221,12 @@ std::string InputBox(const std::string& caption, const std::string& prompt,
     box.setLabelText(DisplayText(prompt));
     for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
     box.setTextValue(QString::fromStdString(proposal));
+    // Wide enough for its caption beside the window manager's buttons.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int wide = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 120;
+    for (QLineEdit* edit : box.findChildren<QLineEdit*>())
+        edit->setMinimumWidth(std::max(edit->minimumSizeHint().width(), wide));
     if (box.exec() != QDialog::Accepted) return proposal;
     return box.textValue().toStdString();
 }

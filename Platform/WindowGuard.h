@@ -35,20 +35,38 @@ bool RunHandler(const char* handler, F&& body) noexcept {
     return false;
 }
 
+// Calls a member handler with the signal's arguments, or with none when it
+// takes none.
+template <class Window, class Handler, class... Args>
+void InvokeHandler(Window* window, Handler handler, Args&&... args) {
+    if constexpr (std::is_invocable_v<Handler, Window*, Args...>)
+        std::invoke(handler, window, std::forward<Args>(args)...);
+    else
+        std::invoke(handler, window);
+}
+
+// Whether a member handler can take a signal's arguments, or none.
+template <class Window, class Handler, class... Args>
+concept HandlerFor = std::is_invocable_v<Handler, Window*, Args...> ||
+                     std::is_invocable_v<Handler, Window*>;
+
 // Connects a signal to a named member handler of a window through the guard.
 // The handler may take the signal's arguments or none. A combo box's "click"
 // is its `activated` signal: the user's choice, never an index set in code.
 template <class Sender, class Signal, class Window, class Handler>
 QMetaObject::Connection ConnectHandler(Sender* sender, Signal signal, Window* window,
                                        Handler handler, const char* name) {
-    return QObject::connect(sender, signal, window, [window, handler, name](auto&&... args) {
-        RunHandler(name, [&] {
-            if constexpr (std::is_invocable_v<Handler, Window*, decltype(args)...>)
-                std::invoke(handler, window, std::forward<decltype(args)>(args)...);
-            else
-                std::invoke(handler, window);
-        });
-    });
+    // The return type and the constraint keep Qt's probing of how many of the
+    // signal's arguments the functor takes from instantiating its body.
+    return QObject::connect(sender, signal, window,
+                            [window, handler, name](auto&&... args) -> void
+                                requires HandlerFor<Window, Handler, decltype(args)...>
+                            {
+                                RunHandler(name, [&] {
+                                    InvokeHandler(window, handler,
+                                                  std::forward<decltype(args)>(args)...);
+                                });
+                            });
 }
 
 // A window's busy flag: a long command holds it while it runs.
@@ -89,14 +107,15 @@ private:
 template <class Sender, class Signal, class Window, class Handler>
 QMetaObject::Connection ConnectCommand(Sender* sender, Signal signal, Window* window,
                                        Handler handler, const char* name, TBusyFlag& busy) {
-    return QObject::connect(sender, signal, window, [window, handler, name, &busy](auto&&... args) {
-        busy.RunExclusive(name, [&] {
-            if constexpr (std::is_invocable_v<Handler, Window*, decltype(args)...>)
-                std::invoke(handler, window, std::forward<decltype(args)>(args)...);
-            else
-                std::invoke(handler, window);
-        });
-    });
+    return QObject::connect(sender, signal, window,
+                            [window, handler, name, &busy](auto&&... args) -> void
+                                requires HandlerFor<Window, Handler, decltype(args)...>
+                            {
+                                busy.RunExclusive(name, [&] {
+                                    InvokeHandler(window, handler,
+                                                  std::forward<decltype(args)>(args)...);
+                                });
+                            });
 }
 
 }  // namespace zk350

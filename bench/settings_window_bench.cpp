@@ -1,6 +1,8 @@
 // Opening the printer settings window with the sample profile folder: the
 // window made, filled from the block and shown (target: 300 ms or less), and
-// one refill, which every change on the printer pages runs.
+// one refill, which every change on the printer pages runs (target: 50 ms or
+// less with the "Profiles" page's two diagrams and description, also while
+// that page is the one shown).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -48,6 +50,22 @@ void BM_RefillSettingsWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RefillSettingsWindow)->Unit(benchmark::kMillisecond);
+
+void BM_RefillOnTheProfilesPage(benchmark::State& state) {
+    ScopedPrinterList printers({{"Alpha", false}, {"Beta", true}});
+    ScopedMessageResponder answers;
+    PrepareBlock();
+    Tfsettings window;
+    window.SettingsToControls();
+    window.ShowPageNamed("TabSheet2");
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        window.SettingsToControls();
+        QApplication::processEvents();  // the new pictures painted
+    }
+}
+BENCHMARK(BM_RefillOnTheProfilesPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zk350

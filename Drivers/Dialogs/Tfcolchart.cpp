@@ -144,6 +144,8 @@ Tfcolchart::Tfcolchart(QWidget* parent) : QDialog(parent) {
                    busy_);
     ConnectHandler(Button2, &QPushButton::clicked, this, &Tfcolchart::Button2Click, "Button2Click");
     RunHandler("FormCreate", [this] { FormCreate(); });
+    // Sized before the window exists, so showing it changes no size hints.
+    outer->activate();
 }
 
 double Tfcolchart::HueRadians() const { return rxhue->value() * std::numbers::pi / 180; }

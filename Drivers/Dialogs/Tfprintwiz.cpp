@@ -601,8 +601,11 @@ void Tfprintwiz::dprintClick() {
     SetClipboardImage(BitmapImage(*sheet).copy());
     sheet.reset();
 
-    raise();
-    activateWindow();
+    // Where no window can be raised there is nothing to bring forward.
+    if (!IsHeadless()) {
+        raise();
+        activateWindow();
+    }
     ShowMessage("Samples Printed.\rYou can retrieve the sample windows by\rloading the GMW file "
                 "into the window list.",
                 "Print GMA Samples", MsgButtons::Ok, MsgIcon::Information);

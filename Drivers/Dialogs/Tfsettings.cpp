@@ -1,6 +1,7 @@
 // The settings window: creation, the bottom buttons, filling and writing
 // back. Each page is built, and has its handlers, in a file of its own
-// (TfsettingsGeneral, TfsettingsOutput, TfsettingsDither, TfsettingsGcr).
+// (TfsettingsGeneral, TfsettingsOutput, TfsettingsProfiles, TfsettingsDither,
+// TfsettingsGcr).
 #include "Drivers/Dialogs/Tfsettings.h"
 
 #include <QApplication>
@@ -73,7 +74,7 @@ void Tfsettings::FormCreate() {
     // The page order.
     PageControl1->addTab(TabSheet1 = BuildGeneral(), "General");
     PageControl1->addTab(TabSheet3 = BuildOutput(), "Output");
-    if ((TabSheet2 = BuildProfiles())) PageControl1->addTab(TabSheet2, "Profiles");
+    PageControl1->addTab(TabSheet2 = BuildProfiles(), "Profiles");
     PageControl1->addTab(TabSheet4 = BuildDither(), "Dither");
     PageControl1->addTab(TabSheet5 = BuildGcr(), "GCR");
     PageControl1->addTab(fcustomform->TabSheet1, "Page Size");
@@ -110,11 +111,6 @@ void Tfsettings::FormCreate() {
     setMinimumSize(400, 464);
     resize(minimumSizeHint().expandedTo(QSize(400, 464)));
 }
-
-// The "Profiles" page and its pictures come with the profile manager; until
-// then the window has no such page.
-QWidget* Tfsettings::BuildProfiles() { return nullptr; }
-void Tfsettings::ShowProfileImages() {}
 
 // ------------------------------------------------------------------ fill and write-back
 

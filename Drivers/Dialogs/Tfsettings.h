@@ -10,6 +10,7 @@
 #include "Drivers/Dialogs/SettingsPages.h"
 
 class QAbstractButton;
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -17,10 +18,13 @@ class QDoubleSpinBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class QToolButton;
 
 namespace zk350 {
 
@@ -106,8 +110,41 @@ public:
     QPushButton* ButtonSetPaths = nullptr;
     QPushButton* ButtonTestPage = nullptr;
 
-    // "Profiles" (none yet)
+    // "Profiles"
     QWidget* TabSheet2 = nullptr;
+    QLabel* Image1 = nullptr;      // the gamut diagram
+    QLabel* imageError = nullptr;  // the problem picture over it
+    QLabel* Image6 = nullptr;      // the tone curves
+    QPlainTextEdit* Memo4 = nullptr;
+    QPushButton* SelectProfile1 = nullptr;
+    QPushButton* FindClosest1 = nullptr;
+    QToolButton* Advanced1 = nullptr;
+    QPushButton* PrintProfile1 = nullptr;
+    // The "Advanced" menu, in its order.
+    QMenu* PopupMenu1 = nullptr;
+    QAction* UseDefaultProfile1 = nullptr;
+    QAction* CustomProfilePart11 = nullptr;
+    QAction* CustomProfilePart21 = nullptr;
+    QAction* PrintSwatches1 = nullptr;
+    QAction* ColorPatches5x5x51 = nullptr;
+    QAction* ColorPatches6x6x61 = nullptr;
+    QMenu* PrimaryCombinations1 = nullptr;
+    QAction* CMYK1 = nullptr;
+    QAction* CMYKOrGr1 = nullptr;
+    QAction* CMYKOrGrRdBl1 = nullptr;
+    QMenu* TestPrint1 = nullptr;
+    QAction* LinearCurveTest1 = nullptr;
+    QAction* SingleRamp1 = nullptr;
+    QAction* ColorPatches1 = nullptr;
+    QMenu* System1 = nullptr;
+    QAction* CalcInkMixture1 = nullptr;
+    QAction* DisableGMA1 = nullptr;
+    QAction* DisableCachedLUT1 = nullptr;
+    QAction* WriteGMAtoProfile1 = nullptr;
+    QAction* PrintSavedPatches1 = nullptr;
+    QAction* EditGMAWindow1 = nullptr;
+    QAction* SetDebugPrintMode1 = nullptr;
+    QAction* FlushCache1 = nullptr;
 
     // "Dither"
     QWidget* TabSheet4 = nullptr;
@@ -162,6 +199,16 @@ public:
     void FilenameBrowseClick();
     void ButtonSendFileClick();
     void ButtonSetPathsClick();
+    // "Profiles" and its "Advanced" menu
+    void SelectProfile1Click();
+    void FindClosest1Click();
+    void UseDefaultProfile1Click();
+    void DisableGMA1Click();
+    void DisableCachedLUT1Click();
+    void WriteGMAtoProfile1Click();
+    void EditGMAWindow1Click();
+    void SetDebugPrintMode1Click();
+    void FlushCache1Click();
     // "Dither"
     void RadioDitherClick(int tag, bool checked);
     void spinnoiseChange(int value);
@@ -186,6 +233,7 @@ private:
     QWidget* BuildGeneral();
     QWidget* BuildOutput();
     QWidget* BuildProfiles();
+    void BuildAdvancedMenu();
     void ShowProfileImages();
     QWidget* BuildDither();
     QWidget* BuildGcr();

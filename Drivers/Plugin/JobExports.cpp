@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -255,6 +256,11 @@ uint8_t Prepare_PrintJob(int32_t SourceWidth, int32_t SourceHeight, int32_t Outp
         } catch (...) {
             ShowPrepareFailure(std::current_exception());
         }
+        // The debug switch is never stored and makes a job send nothing: say so.
+        if (DebugPrintMode == 1 || DebugPrintMode == 2)
+            std::fprintf(stderr, "Quarnel_ZK350: DebugPrintMode %d: %s\n", DebugPrintMode,
+                         DebugPrintMode == 1 ? "the rows of this job are not printed"
+                                             : "the rows of this job are separated, not sent");
         return result;
     });
 }

@@ -68,7 +68,7 @@ void SelectProfile(const std::string& Path) {
     SelectPrintModeByName(info.OutputCategory);
 }
 
-void FindClosestProfile() {
+bool FindClosestProfile() {
     TProfileSearchInfo wanted;
     ReadProfileSearchInfo(CompleteProfileName(ReadShortString(PluginSettings.ProfilePath)), wanted);
     wanted.ProfileCategory = "CLR";
@@ -78,12 +78,13 @@ void FindClosestProfile() {
     wanted.XResolution = PluginSettings.XDpi;
     wanted.YResolution = PluginSettings.YDpi;
     const std::string best = FindBestMatchingProfile(wanted);
-    if (best.empty()) return;
+    if (best.empty()) return false;
     // The user set first: a damaged one stops the selection before it changes anything.
     TGMASettings gma = PluginSettings.Gma;
     ReadProfileGMA(best, gma);
     SelectProfile(best);
     PluginSettings.Gma = gma;
+    return true;
 }
 
 }  // namespace zk350

@@ -26,9 +26,9 @@ void SelectProfile(const std::string& Path);
 
 // Selects the profile of the profile folder that best matches the block's
 // printer, ink set and resolution, and reads its user GMA set into the
-// block. When no profile of this printer and category is there, nothing
-// changes.
-void FindClosestProfile();
+// block; true when it found one. When no profile of this printer and
+// category is there, nothing changes.
+bool FindClosestProfile();
 
 // A bare profile name stands for the file of that name in the host's Profiles folder.
 std::string CompleteProfilePath(const std::string& Path);

@@ -148,11 +148,11 @@ TEST_F(SettingsWindowTest, RequestTwentyTwoOpensThePageSizePage) {
         EXPECT_EQ(w.PageControl1->tabText(w.PageControl1->currentIndex()), "Page Size");
     });
     Run(1, [](Tfsettings& w) { EXPECT_EQ(w.PageControl1->currentIndex(), 0); });
-    // The pages in their order; the profile page comes third when it is built.
+    // The pages in their order.
     Run(1, [](Tfsettings& w) {
         QStringList tabs;
         for (int i = 0; i < w.PageControl1->count(); ++i) tabs << w.PageControl1->tabText(i);
-        EXPECT_EQ(tabs.join(","), "General,Output,Dither,GCR,Page Size,Properties");
+        EXPECT_EQ(tabs.join(","), "General,Output,Profiles,Dither,GCR,Page Size,Properties");
     });
 }
 

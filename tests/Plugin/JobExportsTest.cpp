@@ -370,6 +370,20 @@ TEST_F(JobExports, DebugPrintModes) {
     EXPECT_EQ(JobSettings.CurrentRow, 0);
 }
 
+// A job prepared with a debug mode that sends nothing says so on standard error.
+TEST_F(JobExports, PrepareNamesADebugModeThatSendsNothing) {
+    for (const int32_t mode : {0, 1, 2, 3, -1}) {
+        DebugPrintMode = mode;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Prepare(), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        Finalize_PrintJob();
+        EXPECT_EQ(err.find("DebugPrintMode " + std::to_string(mode)) != std::string::npos,
+                  mode == 1 || mode == 2)
+            << mode << ": " << err;
+    }
+}
+
 TEST_F(JobExports, SourceRowsUseOnlyTheSourceWidth) {
     StartJob(4, 4, 16, 8);
     EXPECT_EQ(SourceRow(100, 1, 10), 0);  // more pixels than the source has

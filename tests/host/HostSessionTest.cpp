@@ -131,6 +131,9 @@ TEST_F(HostSession, ALogIniThatCannotBeWrittenDoesNotStopTheStart) {
 
 TEST_F(HostSession, LaterStartsReadTheStoreAndDoNotWriteIt) {
     setenv("ZK350_HOST_FOLDER", "/opt/rip/", 1);
+    struct Unset {
+        ~Unset() { unsetenv("ZK350_HOST_FOLDER"); }
+    } unset;
     plugin->Initialize_Plugin();
     TPluginSettings stored = Block();
     stored.XDpi = 360;

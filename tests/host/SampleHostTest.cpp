@@ -122,6 +122,20 @@ TEST(SampleHost, RefusesBadCommandLines) {
     }
 }
 
+// The windows need a screen: without one they are refused before the module
+// loads, and nothing is printed.
+TEST(SampleHost, WindowsWithoutAScreenAreRefused) {
+    for (const char* option : {"--settings", "--profiles"}) {
+        const std::string file = MakeTempFolder("windows") + "out.prn";
+        const HostRun r = RunHost({option, "--file", QString::fromStdString(file)});
+        EXPECT_EQ(r.exitCode, 1) << option;
+        EXPECT_TRUE(Has(r.err, std::string(option) + " opens a window, and there is no screen"))
+            << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(std::ifstream(file).good()) << option;
+    }
+}
+
 TEST(SampleHost, HelpListsEveryOptionWithItsValues) {
     const HostRun r = RunHost({"--help"});
     EXPECT_EQ(r.exitCode, 0);
@@ -131,7 +145,7 @@ TEST(SampleHost, HelpListsEveryOptionWithItsValues) {
           "--no-print", "--image FILE", "--ramps", "--profile NAME", "5 CMYK_OrGrRB (cyan, magenta, yellow, black, orange, green, red, blue)",
           "0 Error Diffusion (Floyd Steinburg)", "5 Multi-Custom Screen (user defined)", "5 V3",
           "130 interrupted", "--intent N", "3 Photo", "the job prints too unless\n",
-          "without the printer's job header is refused"})
+          "without the printer's job header is refused", "--settings", "--profiles"})
         EXPECT_TRUE(Has(r.out, part)) << part;
 }
 

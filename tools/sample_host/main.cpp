@@ -1,10 +1,12 @@
 // A small host: loads the driver module through the loader, starts it, shows what the
-// module reports about its printer and the settings the job will use, prints an RGB
+// module reports about its printer and the settings the job will use (after the
+// settings window or the profile manager, when asked for), prints an RGB
 // image (built in, or any image file) through a colour profile, or the ink ramps as
 // ink-coded pixels, to a print file or a queue, or sends a finished print file to a
 // queue, and says goodbye.
 //
-// Exit codes: 0 done, 1 the job failed or the module did not load, 2 a bad command
+// Exit codes: 0 done, 1 the job failed, the module did not load or a window was asked
+// for without a screen, 2 a bad command
 // line, 3 the job was aborted in its window, 130 interrupted (SIGINT or SIGTERM).
 #include <algorithm>
 #include <cerrno>
@@ -107,6 +109,8 @@ struct HostOptions {
     bool Rip = false;  // the image through Plugin_Rip_BMP
     bool Print = true;
     bool Help = false;
+    bool Settings = false;  // the settings window (request 1) before the job
+    bool Profiles = false;  // the profile manager (request 24) before the job
     std::string PreviewFile;  // empty: no preview
 };
 
@@ -241,6 +245,16 @@ const std::vector<OptionRow>& OptionTable() {
              o.PreviewFile = v[0];
              return std::string();
          }},
+        {"--profiles", "", "open the profile manager before the job (needs a screen); the profile\nchosen there, with the settings it was printed with, is the job's", 0,
+         [](HostOptions& o, char**) {
+             o.Profiles = true;
+             return std::string();
+         }},
+        {"--settings", "", "open the printer settings window before the job (needs a screen); the job\nprints with the settings it leaves, the options here over them", 0,
+         [](HostOptions& o, char**) {
+             o.Settings = true;
+             return std::string();
+         }},
         {"--no-print", "", "show the printer and the settings, print nothing", 0,
          [](HostOptions& o, char**) {
              o.Print = false;
@@ -272,8 +286,8 @@ void Usage(std::FILE* to) {
         std::fprintf(to, "  %-26s %s\n", left.c_str(), help.c_str());
     }
     std::fprintf(to,
-                 "Exit codes: 0 done, 1 failed, 2 bad command line, 3 aborted in the window,\n"
-                 "130 interrupted.\n");
+                 "Exit codes: 0 done, 1 failed (also a window asked for without a screen),\n"
+                 "2 bad command line, 3 aborted in the window, 130 interrupted.\n");
 }
 
 // The command line into options; an empty text when it is good, else what is wrong.
@@ -801,6 +815,32 @@ int Spool(TPluginObject& plugin, const HostOptions& o) {
     return 0;
 }
 
+bool IsProfileFile(const std::string& profile) {
+    struct stat st {};
+    const std::string path = CompleteProfileName(profile);
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The profile a job or preview prints through: a file that cannot be read
+// is the reason the job would print wrong colours, so nothing is printed.
+bool ReadJobProfile(const std::string& profile, TProfileSearchInfo& info) {
+    const std::string path = CompleteProfileName(profile);
+    std::ifstream in(path, std::ios::binary);
+    struct stat st {};
+    if (!in || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "Cannot read the colour profile %s: %s\n", path.c_str(),
+                     S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : std::strerror(errno));
+        return false;
+    }
+    info = TProfileSearchInfo{};
+    ReadProfileSearchInfo(path, info);
+    if (!info.IniText) {
+        std::fprintf(stderr, "%s is not a colour profile: it holds no sections\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 int Run(TPluginObject& plugin, HostOptions o) {
     QImage image;
     if (o.Print && o.SpoolFile.empty() && !o.Ramps) {
@@ -816,26 +856,47 @@ int Run(TPluginObject& plugin, HostOptions o) {
                              : static_cast<int>(std::clamp<int64_t>(
                                    int64_t{o.OutputWidth} * image.height() / image.width(), 1,
                                    INT32_MAX));
-    // The profile a job or preview prints through: a file that cannot be read
-    // is the reason the job would print wrong colours, so nothing is printed.
     TProfileSearchInfo profileInfo;
-    const bool profileUsed = !o.Profile.empty() && o.SpoolFile.empty();
-    if (profileUsed) {
-        const std::string path = CompleteProfileName(o.Profile);
-        std::ifstream in(path, std::ios::binary);
-        struct stat st {};
-        if (!in || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            std::fprintf(stderr, "Cannot read the colour profile %s: %s\n", path.c_str(),
-                         S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : std::strerror(errno));
-            return kExitFailed;
-        }
-        ReadProfileSearchInfo(path, profileInfo);
-        if (!profileInfo.IniText) {
-            std::fprintf(stderr, "%s is not a colour profile: it holds no sections\n", path.c_str());
-            return kExitFailed;
-        }
-    }
+    bool profileUsed = !o.Profile.empty() && o.SpoolFile.empty();
+    // With a window first, the profile is checked once the user has had a say.
+    const bool windows = o.Profiles || o.Settings;
+    if (profileUsed && !windows && !ReadJobProfile(o.Profile, profileInfo)) return kExitFailed;
     LoadJobProfile(plugin, o.Profile, profileUsed ? o.Intent : -1);
+    // The windows a user opens before the job; what they leave is the job's.
+    bool madeForApplies = true;
+    if (windows) {
+        if (!plugin.Choose_Plugin_Data) {
+            std::fprintf(stderr, "The module opens no windows: it lacks Choose_Plugin_Data\n");
+            return kExitFailed;
+        }
+        // The window opens on the job's settings: the ink set and resolution
+        // the profile is made for, as a job without the window prints.
+        if (profileUsed && plugin.Set_Plugin_Data && IsProfileFile(o.Profile)) {
+            ReadProfileSearchInfo(CompleteProfileName(o.Profile), profileInfo);
+            TPluginSettings b{};
+            plugin.Get_Plugin_Data(&b);
+            const TMadeFor m = ProfileMadeFor(profileInfo);
+            if (m.InkSet >= 0) b.InkSet = m.InkSet;
+            if (m.Dpi > 0) b.XDpi = m.Dpi, b.YDpi = m.Dpi;
+            plugin.Set_Plugin_Data(&b, sizeof b);
+        }
+        if (o.Profiles) {
+            const bool chosen = plugin.Choose_Plugin_Data(24) != 0;
+            std::printf(chosen ? "Profile manager: %s chosen\n"
+                               : "Profile manager: nothing chosen, the job keeps %s\n",
+                        Value(plugin, 10).empty() ? "(none)" : Value(plugin, 10).c_str());
+        }
+        if (o.Settings) {
+            const bool ok = plugin.Choose_Plugin_Data(1) != 0;
+            std::printf(ok ? "Printer settings: taken with OK\n"
+                           : "Printer settings: cancelled (what the window changed at once stays)\n");
+            madeForApplies = false;  // the window's resolution and ink set stand
+        }
+        o.Profile = Value(plugin, 10);
+        profileUsed = !o.Profile.empty() && o.SpoolFile.empty();
+        if (profileUsed && !ReadJobProfile(o.Profile, profileInfo)) return kExitFailed;
+        LoadJobProfile(plugin, o.Profile, profileUsed ? o.Intent : -1);
+    }
 
     TPrinterDescription description{};
     plugin.Query_Printer(&description);
@@ -850,7 +911,8 @@ int Run(TPluginObject& plugin, HostOptions o) {
     }
     if (!o.SpoolFile.empty() && !SpoolFileIsAPrintFile(o.SpoolFile)) return kExitFailed;
     TPluginSettings block{};
-    if (!JobBlock(plugin, o, profileUsed ? &profileInfo : nullptr, block)) return kExitFailed;
+    if (!JobBlock(plugin, o, profileUsed && madeForApplies ? &profileInfo : nullptr, block))
+        return kExitFailed;
     PrintSettings(plugin, block, o.Print || !o.SpoolFile.empty(),
                   profileUsed ? &profileInfo : nullptr);
     // What the settings window's printer status says of this ink set.
@@ -904,6 +966,14 @@ int main(int argc, char** argv) {
     if (options.Help) {
         Usage(stdout);
         return 0;
+    }
+    if ((options.Settings || options.Profiles) && Headless()) {
+        std::fprintf(stderr,
+                     "sample_host: %s opens a window, and there is no screen to show it on "
+                     "(no DISPLAY, or QT_QPA_PLATFORM=%s)\n",
+                     options.Settings ? "--settings" : "--profiles",
+                     std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "unset");
+        return kExitFailed;
     }
     CatchStopSignals();
     TPluginObject plugin(options.ModulePath);
