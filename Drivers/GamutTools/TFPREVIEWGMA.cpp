@@ -126,7 +126,7 @@ void TFPREVIEWGMA::BuildFrame() {
     p->SetPaintRoutine([this](TGdiCanvas& c) { pPaint(c); });
 
     // Pages and frame commands in a column beside the preview.
-    const int bx = 381, bw = 58;
+    const int bx = 379, bw = 64;
     dcolor = MakeSoftProofButton(this, "dcolor", "VozudIZOZ", {bx, 22, bw, 24});
     dimage = MakeSoftProofButton(this, "dimage", "Image", {bx, 48, bw, 24});
     dadvanced = MakeSoftProofButton(this, "dadvanced", "Options", {bx, 74, bw, 24});
@@ -215,6 +215,12 @@ void TFPREVIEWGMA::BuildFrame() {
                    "dprintminiClick", Busy);
     ConnectCommand(Button1, &QPushButton::clicked, this, &TFPREVIEWGMA::Button1Click, "Button1Click", Busy);
     ConnectCommand(Button2, &QPushButton::clicked, this, &TFPREVIEWGMA::Button2Click, "Button2Click", Busy);
+}
+
+void TFPREVIEWGMA::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const int h = StatusBar1->sizeHint().height();
+    StatusBar1->setGeometry(0, height() - h, width(), h);
 }
 
 void TFPREVIEWGMA::SetSwatch(QFrame* swatch, QColor colour) {

@@ -210,7 +210,10 @@ void TFPREVIEWGMA::SelectColor(QColor colour) {
                             QChar(0x00A8) +
                             QString::asprintf(" (%s)  L*a*b* %.1f,%.1f,%.1f",
                                               ReadShortString(CurrentGMA.Sectors[SelectedSector].Name).c_str(), L, la, lb));
+    // The panel is narrower than the whole line.
+    StatusPanel[2]->setToolTip(StatusPanel[2]->text());
     p5->Repaint();
+    P6->Repaint();
     P3->Repaint();
     P4->Repaint();
     P8->Repaint();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -434,6 +435,37 @@ TEST_F(SoftProofWindow, SamplesGoThroughTheWizardsOpener) {
     // The window goes on with the set it had before the print.
     EXPECT_EQ(ReadShortString(CurrentGMA.Desc), "Photo [1]");
     EXPECT_DOUBLE_EQ(CurrentGMA.Global[2], 0.6);
+}
+
+// Pictures for a reviewer: the collapsed window, each page, the print-mode
+// list dropped down and thumbnails in the list.
+TEST_F(SoftProofWindow, PicturesOnRequest) {
+    LoadProfileByName(ZK350_SAMPLE_PROFILE, false, 0);
+    w().LoadPrintModes();
+    BitmapPtr chart = MakeTestChart();
+    SetPreviewImage(chart.get());
+    w().SetGMA(start, false);
+    w().dquick[3]->Click();
+    QApplication::processEvents();
+    GrabWindowOnRequest(&w(), "softproof-collapsed");
+    w().SelectColor(QColor(200, 60, 40));
+    w().DrawPatches();
+    const char* pages[3] = {"softproof-colour", "softproof-image", "softproof-options"};
+    TSpeedButton1* buttons[3] = {w().dcolor, w().dimage, w().dadvanced};
+    for (int i = 0; i < 3; ++i) {
+        buttons[i]->Click();
+        QApplication::processEvents();
+        GrabWindowOnRequest(&w(), pages[i]);
+    }
+    w().DGRABClick();
+    w().SpeedButton1Click();
+    QApplication::processEvents();
+    GrabWindowOnRequest(w().WindowList(), "softproof-thumbnails");
+    if (GrabFolder().isEmpty()) return;  // a headless platform cannot drop a list down
+    w().COMBOGMA->showPopup();
+    QApplication::processEvents();
+    GrabWindowOnRequest(w().COMBOGMA->view()->window(), "softproof-print-modes");
+    w().COMBOGMA->hidePopup();
 }
 
 }  // namespace
