@@ -220,8 +220,8 @@ TEST_F(SoftProofWindow, ColourPage) {
     EXPECT_DOUBLE_EQ(CurrentGMA.Sectors[s].Params[6], 0.2);
 
     // Reset: a value too small for the slider to show is reset as well.
-    CurrentGMA.Sectors[s].Params[0] = 0.004;
     w().ScrollBar2->setValue(0);
+    CurrentGMA.Sectors[s].Params[0] = 0.004;
     const double other = CurrentGMA.Sectors[(s + 1) % 12].Params[0] = 0.5;
     w().SpeedButton8Click();
     EXPECT_EQ(CurrentGMA.Sectors[s].Params[0], 0.0);
@@ -435,6 +435,33 @@ TEST_F(SoftProofWindow, SamplesGoThroughTheWizardsOpener) {
     // The window goes on with the set it had before the print.
     EXPECT_EQ(ReadShortString(CurrentGMA.Desc), "Photo [1]");
     EXPECT_DOUBLE_EQ(CurrentGMA.Global[2], 0.6);
+}
+
+// Advanced: the warning's Yes ends it; No opens the editor, and after it the
+// window shows the profile's GMA_0 as loaded again.
+TEST_F(SoftProofWindow, AdvancedOpensTheEditorAndReloads) {
+    w().dquick[3]->Click();
+    boxes.Then(MsgResult::Yes);
+    w().SpeedButton11Click();
+    EXPECT_EQ(ReadShortString(CurrentGMA.Desc), "Photo");
+
+    bool editorShown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* editor = QApplication::activeModalWidget();
+        ASSERT_NE(editor, nullptr);
+        editorShown = editor->windowTitle() == "Gamut Mapping Editor V1.0";
+        editor->close();
+    });
+    boxes.Then(MsgResult::No);
+    w().SpeedButton11Click();
+    EXPECT_TRUE(editorShown);
+    EXPECT_EQ(ProfileFileName, profile);
+    EXPECT_EQ(ReadShortString(CurrentGMA.Desc), "Default");
+    EXPECT_EQ(ReadShortString(LoadedGMA.Desc), "Default");
+    EXPECT_EQ(w().COMBOGMA->itemText(0), "Default");
+    EXPECT_EQ(w().labelgmadesc->text(), "Default");
+    EXPECT_EQ(w().Slider[2]->value(), 44);
+    EXPECT_TRUE(w().DGRAB->isEnabled());
 }
 
 // Pictures for a reviewer: the collapsed window, each page, the print-mode
