@@ -300,7 +300,8 @@ void TFPREVIEWGMA::P3MouseDown(QPoint at) {
 QString TFPREVIEWGMA::HueBarHint(int x) const {
     const int i = std::clamp(x * 12 / std::max(1, P3->width()), 0, 11);
     const TGMAHueSector& s = CurrentGMA.Sectors[i];
-    const int degrees = (RoundHalfEven(s.Angle / kDegree + 360)) % 360;
+    // A sector angle from the block may be no number: the hint shows 0 then.
+    const int degrees = TryRoundHalfEven(s.Angle / kDegree + 360).value_or(0) % 360;
     return QString::asprintf("Hue: %s (%d Deg)", ReadShortString(s.Name).c_str(), degrees);
 }
 

@@ -286,9 +286,11 @@ TEST_F(SoftProofWindow, ImagePageSlidersResetsAndNudges) {
     bad.Global[1] = std::nan("");
     bad.Global[2] = 1e308;
     bad.Sectors[0].Params[0] = -1e308;
+    bad.Sectors[1].Angle = std::nan("");
     w().SetGMA(bad, false);
     EXPECT_EQ(w().Slider[1]->value(), 0);
     EXPECT_EQ(w().Slider[2]->value(), 100);
+    EXPECT_EQ(w().HueBarHint(273 * 1 / 12 + 3), "Hue: Red (0 Deg)");
 }
 
 TEST_F(SoftProofWindow, GamutPreviewShading) {
