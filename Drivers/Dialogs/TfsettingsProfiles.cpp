@@ -223,8 +223,7 @@ void Tfsettings::BuildAdvancedMenu() {
     System1->addSeparator();
     WriteGMAtoProfile1 = MenuItem(System1, "Write GMA to Profile", "WriteGMAtoProfile1");
     PrintSavedPatches1 = MenuItem(System1, "Print Saved Patches", "PrintSavedPatches1");
-    // Enabled once request 11 opens the soft-proof window.
-    EditGMAWindow1 = MenuItem(System1, "Edit GMA Window", "EditGMAWindow1", false);
+    EditGMAWindow1 = MenuItem(System1, "Edit GMA Window", "EditGMAWindow1");
     System1->addSeparator();
     SetDebugPrintMode1 = MenuItem(System1, "Set DebugPrintMode", "SetDebugPrintMode1");
     FlushCache1 = MenuItem(System1, "Flush Cache", "FlushCache1");

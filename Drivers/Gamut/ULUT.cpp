@@ -216,16 +216,44 @@ void ReadTable256(const TBigIniFile& Ini, const std::string& Section, const std:
     Table = read;
 }
 
+namespace {
+
+// The GMA part of a profile: gamut boundary, white and black point, GMA_0.
+void ReadGmaPart(TProfileImage& p, const TBigIniFile& ini) {
+    p.Gma = CurrentGMA;
+    ReadGMAValues(p.Gma, "GMA_0", ini);
+    ReadGamut(p, ini);
+    ReadPoints(p, ini);
+}
+
+void TakeGmaPart(TProfileImage& p) {
+    ProfileFileName = p.FileName;
+    std::swap(PrinterGamut, p.Gamut);
+    PrinterBlackL = p.BlackL;
+    PaperWhite = p.White;
+    PaperBlackPoint = p.Black;
+    CurrentGMA = p.Gma;
+    LCMapEnabled = true;  // as every read of a GMA section
+}
+
+}  // namespace
+
+void LoadGMAProfile(const std::string& Name) {
+    TProfileImage p;
+    p.FileName = CompleteProfileName(Name);
+    const std::unique_ptr<TBigIniFile> ini = OpenProfileIni(p.FileName);
+    ReadGmaPart(p, *ini);
+    TakeGmaPart(p);
+    if (!p.GamutRefusal.empty()) ShowMessage(p.GamutRefusal);
+}
+
 void LoadProfileByName(const std::string& Name, bool WithLut, double Gamma) {
     TProfileImage p;
     p.FileName = CompleteProfileName(Name);
     const std::unique_ptr<TBigIniFile> ini = OpenProfileIni(p.FileName);
     // Nothing below changes the module's state until the profile is taken;
     // the file is read once, so every part comes from the same text.
-    p.Gma = CurrentGMA;
-    ReadGMAValues(p.Gma, "GMA_0", *ini);
-    ReadGamut(p, *ini);
-    ReadPoints(p, *ini);
+    ReadGmaPart(p, *ini);
     ReadInkTables(p, *ini, Gamma);
     std::string lutPath;
     if (WithLut) {
@@ -234,13 +262,7 @@ void LoadProfileByName(const std::string& Name, bool WithLut, double Gamma) {
     }
 
     // Taken in one step.
-    ProfileFileName = p.FileName;
-    std::swap(PrinterGamut, p.Gamut);
-    PrinterBlackL = p.BlackL;
-    PaperWhite = p.White;
-    PaperBlackPoint = p.Black;
-    CurrentGMA = p.Gma;
-    LCMapEnabled = true;  // as every read of a GMA section
+    TakeGmaPart(p);
     InkCurves = p.Curves;
     BlackGenTables = p.BlackGen;
     CurrentGamutTransform = std::move(p.Lut);

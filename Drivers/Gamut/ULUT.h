@@ -57,6 +57,12 @@ void LoadProfile(const uint8_t* Name, uint8_t WithLut, double Gamma);
 // The same for a name held as text.
 void LoadProfileByName(const std::string& Name, bool WithLut, double Gamma);
 
+// The GMA part of a load: ProfileFileName, the gamut boundary, paper white and
+// black point, and GMA_0 as the current set; the tables, the lookup table and
+// ProfileLoaded stay. Read whole and checked first, so a damaged GMA_0 throws
+// and changes nothing.
+void LoadGMAProfile(const std::string& Name);
+
 // Releases the lookup table and the ink tables; ProfileLoaded := false.
 void FreeProfile();
 

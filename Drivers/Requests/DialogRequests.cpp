@@ -1,9 +1,12 @@
 // Choose_Plugin_Data: the host asks the module to show one of its windows.
 #include "Drivers/Requests/DialogRequests.h"
 
+#include <optional>
+
 #include "Drivers/Dialogs/Tfgetprofile.h"
 #include "Drivers/Dialogs/Tfsettings.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
+#include "Drivers/GamutTools/TFPREVIEWGMA.h"
 #include "Drivers/GamutTools/Tfblackgen.h"
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/uBlackgen.h"
@@ -13,6 +16,8 @@
 #include "Drivers/Print/uprintcontroller.h"
 #include "Platform/ExportBarrier.h"
 #include "Platform/MessageBox.h"
+#include "Platform/QtApplication.h"
+#include "Platform/Rounding.h"
 #include "Platform/ShortString.h"
 
 namespace zk350 {
@@ -42,12 +47,38 @@ bool ChooseAndSelectProfile() {
     return true;
 }
 
+// Millimetres x 1000, halves to even; none for a size that is no page.
+std::optional<int32_t> Thousandths(double mm) {
+    if (!(mm > 0)) return std::nullopt;
+    return TryRoundHalfEven(mm * 1000);
+}
+
+bool SoftProof() {
+    // A host without a widget application gets no window and no change.
+    if (!EnsureQtApplication()) return false;
+    SetGmaWindowCallback(&GmaWindowCallback);
+    // For roll media the width is the roll's printable width.
+    const std::optional<int32_t> width = Thousandths(MediaWidthMm(PluginSettings));
+    const std::optional<int32_t> height = Thousandths(PluginSettings.PageHeightMm);
+    if (width && height) GmaEvent(1, *width, *height, 0);
+    LoadProfileByName(ReadShortString(PluginSettings.ProfilePath), false, 0);
+    SetCurrentGcr(PluginSettings.Gcr);
+    TGMASettings set = PluginSettings.Gma;
+    const bool accepted = ShowSoftProof(set);
+    if (accepted) {
+        PluginSettings.Gma = set;
+        PluginSettings.Gcr = CurrentGcr;
+    }
+    return accepted;
+}
+
 }  // namespace
 
 void GmaWindowCallback(int32_t Event, ZkBitmap* Bitmap, int32_t XDpi, int32_t YDpi) {
     if (Event != 2 && Event != 3) return;
     // Printing reloads the profile and the block's set; the set being edited stays.
     const TGMASettings underEdit = CurrentGMA;
+    const TGcrSettings gcrUnderEdit = CurrentGcr;
     if (Event == 2) {
         uint8_t name[256] = {};
         WriteShortString(name, 255, "GMA Samples");
@@ -57,6 +88,7 @@ void GmaWindowCallback(int32_t Event, ZkBitmap* Bitmap, int32_t XDpi, int32_t YD
         Choose_Plugin_Data(kRequestSettings);
     }
     Plugin_Load_Profile();
+    CurrentGcr = gcrUnderEdit;
     SetCurrentGMA(underEdit);
 }
 
@@ -84,8 +116,9 @@ uint8_t Choose_Plugin_Data(int32_t Request) {
                 PluginSettings.Gma = gma;
                 return 1;
             }
+            case kRequestSoftProof:
+                return SoftProof() ? 1 : 0;
             default:
-                // The soft-proof window (11) is not part of this module yet.
                 return 0;
         }
     });

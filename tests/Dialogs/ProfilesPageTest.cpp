@@ -25,6 +25,9 @@
 #include "Drivers/Dialogs/SpeedButton1.h"
 #include "Drivers/Dialogs/Tfgetprofile.h"
 #include "Drivers/Dialogs/Tfsettings.h"
+#include "Drivers/Dialogs/SpeedButton1.h"
+#include "Drivers/GamutTools/TFPREVIEWGMA.h"
+#include <QPushButton>
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/uBlackgen.h"
@@ -332,13 +335,31 @@ TEST_F(ProfilesPage, AdvancedMenuInItsOrder) {
             "System > -",
             "System > Write GMA to Profile = WriteGMAtoProfile1",
             "System > Print Saved Patches = PrintSavedPatches1",
-            "System > Edit GMA Window = EditGMAWindow1 (off)",
+            "System > Edit GMA Window = EditGMAWindow1",
             "System > -",
             "System > Set DebugPrintMode = SetDebugPrintMode1",
             "System > Flush Cache = FlushCache1",
         };
         EXPECT_EQ(items, expected);
     });
+}
+
+// "Edit GMA Window" opens the soft-proof window; what it accepts is in the
+// block at once.
+TEST_F(ProfilesPage, EditGmaWindowWritesAnAcceptedSetIntoTheBlock) {
+    bool shown = false;
+    Run([&](Tfsettings& w) {
+        QTimer::singleShot(0, [&] {
+            auto* proof = qobject_cast<TFPREVIEWGMA*>(QApplication::activeModalWidget());
+            ASSERT_NE(proof, nullptr);
+            shown = true;
+            proof->dquick[3]->Click();
+            proof->Button1->click();
+        });
+        w.EditGMAWindow1->trigger();
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ReadShortString(PluginSettings.Gma.Desc), "Sample Photo");
 }
 
 // The marks show the options as the window opens; a click inverts option and

@@ -401,6 +401,50 @@ TEST_F(ProfileLoading, HostEvents) {
 
 // Nothing has loaded a profile in a new process: no black-generation tables,
 // so black is never folded into colour.
+// The reload after the editor: the GMA part only, taken whole or not at all;
+// the ink tables, the lookup table and the loaded state stay.
+TEST_F(ProfileLoading, LoadingTheGmaPartOnlyKeepsTheTables) {
+    WriteLut(folder + "t.LUT", 33);
+    WriteFileText(folder + "t.icc", "[Curves]\nCyan=" + List(256, Half) +
+                                        "\n[WhitePoint]\nXn=0.9\nYn=1\nZn=0.8\n[GMA_0]\nDESC=first\n");
+    LoadProfileByName(folder + "t.icc", true, 0.0);
+    ASSERT_TRUE(CurrentGamutTransform);
+
+    WriteFileText(folder + "g.icc", "[Curves]\nCyan=" + List(256, Inverted) +
+                                        "\n[WhitePoint]\nXn=0.5\nYn=0.5\nZn=0.25\n"
+                                        "[BlackPoint]\nXn=0.01\nYn=0.02\nZn=0.03\n"
+                                        "[GMA_0]\nDESC=second\nGMA=1,0.5,0.4,0.3,0.2,0.1,0\n");
+    LCMapEnabled = false;
+    LoadGMAProfile(folder + "g.icc");
+    EXPECT_EQ(ProfileFileName, folder + "g.icc");
+    EXPECT_EQ(ReadShortString(CurrentGMA.Desc), "second");
+    EXPECT_DOUBLE_EQ(CurrentGMA.Global[2], 0.4);
+    EXPECT_TRUE(LCMapEnabled);
+    EXPECT_EQ(PaperWhite, (TTriple{1.0, 1.0, 0.5}));
+    EXPECT_EQ(PaperBlackPoint, (TTriple{0.01, 0.02, 0.03}));
+    EXPECT_EQ(InkCurves.Curve[InkC][200], 100);  // the first profile's curve
+    ASSERT_TRUE(CurrentGamutTransform);
+    EXPECT_EQ(CurrentGamutTransform->Nodes[0], 33);
+    EXPECT_TRUE(ProfileLoaded);
+
+    // Text among a section's numbers: nothing is taken.
+    WriteFileText(folder + "bad.icc", "[WhitePoint]\nXn=0.3\nYn=1\nZn=0.3\n"
+                                          "[GMA_0]\nDESC=bad\nGMA=1,0.85,x,0.5,0.5,0.38,0\n");
+    LCMapEnabled = false;
+    EXPECT_THROW(LoadGMAProfile(folder + "bad.icc"), EConvertError);
+    EXPECT_EQ(ProfileFileName, folder + "g.icc");
+    EXPECT_EQ(ReadShortString(CurrentGMA.Desc), "second");
+    EXPECT_EQ(PaperWhite, (TTriple{1.0, 1.0, 0.5}));
+    EXPECT_FALSE(LCMapEnabled);
+
+    // A folder or no file loads as an empty profile: the defaults.
+    for (const std::string& name : {folder, folder + "none.icc"}) {
+        LoadGMAProfile(name);
+        EXPECT_EQ(ReadShortString(CurrentGMA.Desc), "UNTITLED") << name;
+        EXPECT_EQ(PaperWhite, kDefaultPaperWhite) << name;
+    }
+}
+
 TEST(ProfileStartUp, NoBlackGenerationTablesBeforeTheFirstLoad) {
     for (int t = 0; t < BlackGenTableCount; ++t) EXPECT_FALSE(BlackGenTables.Present[t]) << t;
     int32_t c = 0, m = 0, y = 0, k = 100;

@@ -7,10 +7,15 @@
 #include <QProcessEnvironment>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "Drivers/GamutTools/TFCOLORGRAPH.h"
 #include "Drivers/GamutTools/TFCRTSET.h"
+#include "Drivers/GamutTools/TFPREVIEWGMA.h"
 #include "Drivers/GamutTools/TFWINDOWHOLDER.h"
+#include "Drivers/Gamut/ULUT.h"
+#include "Drivers/Print/uprintcontroller.h"
+#include "zk350/plugin.h"
 
 namespace zk350 {
 namespace {
@@ -34,6 +39,18 @@ TEST(HeadlessTools, NoWindowWithoutAWidgetApplication) {
     EXPECT_EQ(CreateColorGraph(nullptr), nullptr);
     ExecuteCalibration(nullptr);  // returns at once
     EXPECT_EQ(FCRTSET, nullptr);
+
+    // The soft proof: no window, nothing registered, the block as it was.
+    TGMASettings set{};
+    EXPECT_FALSE(ShowSoftProof(set));
+    PrintCallback = nullptr;
+    const TPluginSettings before = PluginSettings;
+    const TMediaSizePair media = MediaSizePair;
+    EXPECT_EQ(Choose_Plugin_Data(11), 0);
+    EXPECT_EQ(PrintCallback, nullptr);
+    EXPECT_EQ(0, std::memcmp(&before, &PluginSettings, sizeof before));
+    EXPECT_EQ(MediaSizePair.Width, media.Width);
+    EXPECT_EQ(FPREVIEWGMA, nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTest>
 #include <QCheckBox>
 #include <QLabel>
 #include <QToolButton>
@@ -22,7 +23,12 @@
 #include <vector>
 
 #include "Drivers/Dialogs/Tfgetprofile.h"
+#include "Drivers/GamutTools/TFPREVIEWGMA.h"
 #include "Drivers/GamutTools/Tfblackgen.h"
+#include "Drivers/Dialogs/SpeedButton1.h"
+#include "Drivers/Gamut/IMAGE_PREVIEW.h"
+#include "Drivers/Gamut/PreviewImage.h"
+#include "Platform/ScrollBar.h"
 #include "Drivers/Gamut/FolderSettings.h"
 #include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/ULUT.h"
@@ -75,7 +81,7 @@ protected:
 
 TEST_F(DialogRequests, RequestsWithoutAWindowHereOpenNothing) {
     const TPluginSettings before = PluginSettings;
-    for (int32_t request : {0, 2, 11, 26, -1, 1000})
+    for (int32_t request : {0, 2, 26, -1, 1000})
         EXPECT_EQ(Choose_Plugin_Data(request), 0) << request;
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
@@ -122,6 +128,101 @@ TEST_F(DialogRequests, ABlockRecordOutOfRangeReachesTheDialogHeldToItsRanges) {
     });
     EXPECT_EQ(Choose_Plugin_Data(12), 1);
     EXPECT_EQ(PluginSettings.Gcr.InkLimit, 255);
+}
+
+// Drives the soft-proof window once it is shown.
+void WhenSoftProofShown(bool& shown, std::function<void(TFPREVIEWGMA&)> drive) {
+    QTimer::singleShot(0, [&shown, drive = std::move(drive)] {
+        auto* w = qobject_cast<TFPREVIEWGMA*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        shown = true;
+        drive(*w);
+    });
+}
+
+TEST_F(DialogRequests, SoftProofAcceptedGivesTheTunedSetAndTheEditedBlackGeneration) {
+    FreePreview();
+    PluginSettings.PageWidthMm = 210.5f;
+    PluginSettings.PageHeightMm = 297.0f;
+    PluginSettings.RollMedia = 0;
+    WhenSoftProofShown(shown, [](TFPREVIEWGMA& w) {
+        // Without a host preview: the test chart.
+        EXPECT_EQ(PreviewIndexImage.Width, 80);
+        EXPECT_EQ(PreviewIndexImage.Height, 320);
+        EXPECT_EQ(w.StatusPanel[1]->text(), "Profile: ZK350_Sample.icc");
+        w.dquick[3]->Click();
+        EXPECT_EQ(ReadShortString(CurrentGMA.Desc), "Sample Photo");
+        w.dimageClick();
+        w.Slider[2]->setValue(44);
+        w.ScrollBar4->setValue(4);
+        w.Less[2]->Click();
+        EXPECT_EQ(w.Slider[2]->value(), 40);
+        // The black generation edited inside the window is kept.
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<Tfblackgen*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->rxx2->setValue(0.65);
+            d->Button3->click();
+        });
+        w.SpeedButton12->Click();
+        w.Button1->click();
+    });
+    EXPECT_EQ(Choose_Plugin_Data(11), 1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ReadShortString(PluginSettings.Gma.Desc), "Sample Photo");
+    EXPECT_DOUBLE_EQ(PluginSettings.Gma.Global[2], 0.40);
+    EXPECT_EQ(PluginSettings.Gcr.FullAt, 0.65);
+    EXPECT_EQ(PrintCallback, &GmaWindowCallback) << "the callback stays registered";
+    EXPECT_EQ(MediaSizePair.Width, 210500);
+    EXPECT_EQ(MediaSizePair.Height, 297000);
+    EXPECT_TRUE(ProfileLoaded);
+    EXPECT_EQ(FPREVIEWGMA, nullptr);
+}
+
+TEST_F(DialogRequests, SoftProofCancelledOrClosedLeavesTheBlock) {
+    for (bool closeBox : {false, true}) {
+        const TPluginSettings before = PluginSettings;
+        shown = false;
+        WhenSoftProofShown(shown, [closeBox](TFPREVIEWGMA& w) {
+            w.dquick[3]->Click();
+            w.Slider[1]->setValue(10);
+            QTest::keyClick(&w, Qt::Key_Escape);  // does nothing
+            EXPECT_TRUE(w.isVisible());
+            if (closeBox)
+                w.close();
+            else
+                w.Button2->click();
+        });
+        EXPECT_EQ(Choose_Plugin_Data(11), 0) << closeBox;
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(0, std::memcmp(&before, &PluginSettings, sizeof before)) << closeBox;
+        EXPECT_EQ(ReadShortString(CurrentGMA.Desc), "Sample Photo") << "the set stays as edited";
+    }
+}
+
+// The roll's printable width; a page size that is no size keeps the pair.
+TEST_F(DialogRequests, SoftProofMediaSizes) {
+    struct Case {
+        uint8_t roll;
+        int32_t rollIndex;
+        float width, height;
+        TMediaSizePair expected;
+    } cases[] = {{1, 2, 1500, 2000, {1045000, 2000000}},
+                 {0, 2, 1500, 2000, {1500000, 2000000}},
+                 {0, 0, std::nanf(""), 2000, {1, 2}},
+                 {0, 0, -1, 2000, {1, 2}},
+                 {0, 0, 1e30f, 2000, {1, 2}}};
+    for (const Case& c : cases) {
+        MediaSizePair = {1, 2};
+        PluginSettings.RollMedia = c.roll;
+        PluginSettings.RollWidthIndex = c.rollIndex;
+        PluginSettings.PageWidthMm = c.width;
+        PluginSettings.PageHeightMm = c.height;
+        WhenSoftProofShown(shown, [](TFPREVIEWGMA& w) { w.Button2->click(); });
+        EXPECT_EQ(Choose_Plugin_Data(11), 0);
+        EXPECT_EQ(MediaSizePair.Width, c.expected.Width) << c.width;
+        EXPECT_EQ(MediaSizePair.Height, c.expected.Height) << c.width;
+    }
 }
 
 TEST_F(DialogRequests, UserGmaSetIntoTheBlock) {

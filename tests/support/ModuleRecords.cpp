@@ -25,6 +25,7 @@
 #include "Drivers/Print/uprintUtils.h"
 #include "Drivers/Print/uprintcontroller.h"
 #include "Drivers/GamutTools/GmaEditorState.h"
+#include "Drivers/GamutTools/SoftProofModel.h"
 
 namespace zk350::test {
 namespace {
@@ -93,8 +94,14 @@ struct ScopedModuleRecords::Colour {
     int hotHuePoint = HotHuePoint;
     int selectedHuePoint = SelectedHuePoint;
     bool hueDragging = HueDragging;
+    TGMASettings loadedGMA = LoadedGMA;
+    int32_t selectedSector = SelectedSector;
+    int32_t selectedHueDegrees = SelectedHueDegrees;
 
     void Restore() const {
+        LoadedGMA = loadedGMA;
+        SelectedSector = selectedSector;
+        SelectedHueDegrees = selectedHueDegrees;
         SoftProofPreviewRepaint = softProofRepaint;
         SourceViewing = sourceViewing;
         PaperViewing = paperViewing;

@@ -32,6 +32,7 @@
 
 #include "Drivers/Dialogs/SettingsPages.h"
 #include "Drivers/Gamut/FolderSettings.h"
+#include "Drivers/Gamut/UGMA_TOOLS_FRONTEND.h"
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Gamut/uprofile_info.h"
 #include "Drivers/Plugin/PluginObject.h"
@@ -111,6 +112,7 @@ struct HostOptions {
     bool Help = false;
     bool Settings = false;  // the settings window (request 1) before the job
     bool Profiles = false;  // the profile manager (request 24) before the job
+    bool SoftProof = false;  // the soft-proof window (request 11) before the job
     std::string PreviewFile;  // empty: no preview
 };
 
@@ -253,6 +255,11 @@ const std::vector<OptionRow>& OptionTable() {
         {"--settings", "", "open the printer settings window before the job (needs a screen); the job\nprints with the settings it leaves, the options here over them", 0,
          [](HostOptions& o, char**) {
              o.Settings = true;
+             return std::string();
+         }},
+        {"--soft-proof", "", "hand the RGB test image (or --image FILE) to the module as its preview and\nopen the soft-proof window on the job's GMA set (needs a screen); prints\nwhether it was accepted and the set the job then has; the job prints\nwith it only with --file", 0,
+         [](HostOptions& o, char**) {
+             o.SoftProof = true;
              return std::string();
          }},
         {"--no-print", "", "show the printer and the settings, print nothing", 0,
@@ -749,6 +756,43 @@ bool SaveBitmap(const ZkBitmap* b, const std::string& file, const char* what) {
     return true;
 }
 
+// The set as the lines of a GMA section.
+void PrintGmaSection(const TGMASettings& g) {
+    std::printf("[GMA]\nDESC=%s\nRI#=%d\nM#=%d\nGMA=", ReadShortString(g.Desc).c_str(),
+                g.RenderingIntent, g.Method);
+    for (double v : g.Global) std::printf("%s,", FormatGMANumber(v).c_str());
+    std::printf("0\n");
+    for (int s = 0; s < kHueSectorCount; ++s) {
+        std::printf("H#%d=", s);
+        for (double v : g.Sectors[s].Params) std::printf("%s,", FormatGMANumber(v).c_str());
+        std::printf("0\n");
+    }
+}
+
+// The soft-proof window on the job's set, the image as its preview.
+bool RunSoftProof(TPluginObject& plugin, const std::string& imageFile) {
+    if (!plugin.Choose_Plugin_Data || !plugin.Set_Plugin_Preview) {
+        std::fprintf(stderr, "The module opens no soft-proof window\n");
+        return false;
+    }
+    QImage image = imageFile.empty() ? RgbTestImage() : QImage(QString::fromStdString(imageFile));
+    if (image.isNull()) {
+        std::fprintf(stderr, "Cannot read the image %s\n", imageFile.c_str());
+        return false;
+    }
+    image = image.convertToFormat(QImage::Format_RGB32);
+    ZkBitmap bitmap{sizeof(ZkBitmap), image.width(), image.height(), 32,
+                    static_cast<int32_t>(image.bytesPerLine()), image.bits(), nullptr, 0, nullptr,
+                    nullptr};
+    plugin.Set_Plugin_Preview(&bitmap);
+    const bool accepted = plugin.Choose_Plugin_Data(11) != 0;
+    std::printf("Soft proof: %s\n", accepted ? "accepted" : "cancelled");
+    TPluginSettings block{};
+    plugin.Get_Plugin_Data(&block);
+    PrintGmaSection(block.Gma);
+    return true;
+}
+
 // Hands the RGB test image (or IMAGE) to the module as its preview and writes
 // the soft-proof preview to OUT and the gamut plot of the loaded profile
 // beside it (OUT-gamut.png).
@@ -898,6 +942,11 @@ int Run(TPluginObject& plugin, HostOptions o) {
         LoadJobProfile(plugin, o.Profile, profileUsed ? o.Intent : -1);
     }
 
+    if (o.SoftProof) {
+        if (!RunSoftProof(plugin, o.ImageFile)) return kExitFailed;
+        if (!o.FileGiven) o.Print = false;
+    }
+
     TPrinterDescription description{};
     plugin.Query_Printer(&description);
     PrintDescription(description);
@@ -967,11 +1016,11 @@ int main(int argc, char** argv) {
         Usage(stdout);
         return 0;
     }
-    if ((options.Settings || options.Profiles) && Headless()) {
+    if ((options.Settings || options.Profiles || options.SoftProof) && Headless()) {
         std::fprintf(stderr,
                      "sample_host: %s opens a window, and there is no screen to show it on "
                      "(no DISPLAY, or QT_QPA_PLATFORM=%s)\n",
-                     options.Settings ? "--settings" : "--profiles",
+                     options.Settings ? "--settings" : options.Profiles ? "--profiles" : "--soft-proof",
                      std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "unset");
         return kExitFailed;
     }
