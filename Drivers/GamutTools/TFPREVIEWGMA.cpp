@@ -126,7 +126,7 @@ void TFPREVIEWGMA::BuildFrame() {
     p->SetPaintRoutine([this](TGdiCanvas& c) { pPaint(c); });
 
     // Pages and frame commands in a column beside the preview.
-    const int bx = 379, bw = 64;
+    const int bx = 377, bw = 67;  // between the preview (to 375) and the pages (from 445)
     dcolor = MakeSoftProofButton(this, "dcolor", "VozudIZOZ", {bx, 22, bw, 24});
     dimage = MakeSoftProofButton(this, "dimage", "Image", {bx, 48, bw, 24});
     dadvanced = MakeSoftProofButton(this, "dadvanced", "Options", {bx, 74, bw, 24});
