@@ -32,6 +32,7 @@
 #include "Platform/Shell.h"
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
+#include "SampleSettingsBlock.h"
 #include "host/JobStreamReader.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestEnvironment.h"
@@ -54,26 +55,13 @@ void FillAndAccept(Tfprofilewiz& w) {
 class CustomProfileCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("ZK350_HOST_FOLDER", ZK350_BINARY_DIR, 1);
-        ResetSettingsToDefaults();
-        PluginSettings.BlockSize = sizeof(TPluginSettings);
-        WriteShortString(PluginSettings.ModuleName, "Quarnel_ZK350");
-        SelectProfile("ZK350_Sample.icc");
+        test::UseSampleSettingsBlock();
         folder = test::MakeTempFolder("request");
         cache = folder + "cache/";
         WritePathSetting("CacheDir", cache);
         WritePathSetting("RipDir", folder + "ripped");
         WritePathSetting("DocumentDir", folder + "documents");
-        PluginSettings.InkSet = 0;
-        PluginSettings.DotStyle = 0;
-        PluginSettings.DitherType = 1;
-        PluginSettings.NoiseAmount = 0;
-        PluginSettings.XDpi = PluginSettings.YDpi = 720;
-        PluginSettings.Passes = 1;
-        PluginSettings.Gcr = TGcrSettings{1.0, 0.5, 1.0, 0.0, 1020, 1};
-        SetCurrentGcr(PluginSettings.Gcr);
-        PluginSettings.QueueIndex = -1;
-        WriteShortString(PluginSettings.OutputFile, folder + "sheet.prn");
+        test::UseSheetPrintSettings(folder + "sheet.prn");
         profile = ReadShortString(PluginSettings.ProfilePath);
         SetMakerPostalAddress("PO Box 12, Harbour Town");
         sinks = std::make_unique<ScopedSpoolSinkFactory>([this] {
