@@ -12,7 +12,6 @@
 
 #include <cstring>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,7 @@
 #include "Platform/Shell.h"
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
-#include "SampleSettingsBlock.h"
+#include "SettingsTestSetup.h"
 #include "host/JobStreamReader.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestEnvironment.h"
@@ -87,12 +86,7 @@ protected:
         window->RunTestPrint(name, [this, handler] { (window.get()->*handler)(); });
     }
     std::pair<int, int> Size(size_t i) const {
-        const std::vector<uint8_t>& b = records.at(i)->Bytes;
-        const std::string s(b.begin(), b.begin() + std::min<size_t>(b.size(), 400));
-        std::smatch w, h;
-        std::regex_search(s, w, std::regex("\x1b\\*r(\\d+)S"));
-        std::regex_search(s, h, std::regex("\x1b\\*r(\\d+)T"));
-        return {w.empty() ? -1 : std::stoi(w[1]), h.empty() ? -1 : std::stoi(h[1])};
+        return test::PrintedSheetSize(records.at(i)->Bytes);
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> t;

@@ -41,7 +41,7 @@
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
 #include "Platform/WindowGrab.h"
-#include "SampleSettingsBlock.h"
+#include "SettingsTestSetup.h"
 #include "support/BrokenStore.h"
 #include "support/TestEnvironment.h"
 

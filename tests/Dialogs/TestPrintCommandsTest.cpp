@@ -12,7 +12,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,7 +29,7 @@
 #include "Platform/ServiceSettings.h"
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
-#include "SampleSettingsBlock.h"
+#include "SettingsTestSetup.h"
 #include "host/JobStreamReader.h"
 #include "support/TestEnvironment.h"
 
@@ -78,14 +77,7 @@ protected:
 
     // The print file of job i as written, and its size from the header.
     std::vector<uint8_t> Bytes(size_t i) const { return records.at(i)->Bytes; }
-    std::pair<int, int> Size(size_t i) const {
-        const std::vector<uint8_t> b = Bytes(i);
-        const std::string s(b.begin(), b.begin() + std::min<size_t>(b.size(), 400));
-        std::smatch w, h;
-        std::regex_search(s, w, std::regex("\x1b\\*r(\\d+)S"));
-        std::regex_search(s, h, std::regex("\x1b\\*r(\\d+)T"));
-        return {w.empty() ? -1 : std::stoi(w[1]), h.empty() ? -1 : std::stoi(h[1])};
-    }
+    std::pair<int, int> Size(size_t i) const { return test::PrintedSheetSize(Bytes(i)); }
     bool Said(const std::string& start) const {
         for (const MessageRequest& m : answers.Messages())
             if (m.text.rfind(start, 0) == 0) return true;

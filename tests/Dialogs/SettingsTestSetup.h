@@ -1,9 +1,15 @@
 #pragma once
-// The settings block the window tests start from: the defaults with the
-// sample profile, and the plain sheet-print settings of the test prints.
+// What the settings-window tests share: the block they start from (the
+// defaults with the sample profile), the plain settings of the sheet prints,
+// and the sheet size a print file declares.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Plugin/SettingsPersistence.h"
@@ -37,6 +43,16 @@ inline void UseSheetPrintSettings(const std::string& PrintFile) {
     SetCurrentGcr(PluginSettings.Gcr);
     PluginSettings.QueueIndex = -1;
     WriteShortString(PluginSettings.OutputFile, PrintFile);
+}
+
+// Width and height in dots from the raster header at the start of a print
+// file; -1 for one it does not declare.
+inline std::pair<int, int> PrintedSheetSize(const std::vector<uint8_t>& b) {
+    const std::string s(b.begin(), b.begin() + std::min<size_t>(b.size(), 400));
+    std::smatch w, h;
+    std::regex_search(s, w, std::regex("\x1b\\*r(\\d+)S"));
+    std::regex_search(s, h, std::regex("\x1b\\*r(\\d+)T"));
+    return {w.empty() ? -1 : std::stoi(w[1]), h.empty() ? -1 : std::stoi(h[1])};
 }
 
 }  // namespace zk350::test
