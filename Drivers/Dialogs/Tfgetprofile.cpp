@@ -26,6 +26,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include "Drivers/Dialogs/DiagramPixmaps.h"
 #include "Drivers/Dialogs/Tfpaths.h"
 #include "Drivers/Gamut/FolderSettings.h"
 #include "Drivers/Gamut/ULUT.h"
@@ -53,18 +54,6 @@ bool FileExists(const std::string& path) {
 
 bool SamePathNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-// A module bitmap as a picture of its own (the bitmap is released).
-QPixmap TakePixmap(ZkBitmap* bitmap) {
-    const BitmapPtr owned(bitmap);
-    if (!owned) return {};
-    return QPixmap::fromImage(BitmapImage(*owned).copy());
-}
-
-uint32_t ColorRef(const QColor& c) {
-    return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
-           static_cast<uint32_t>(c.blue()) << 16;
 }
 
 QToolButton* FlatButton(const QString& text, QStyle::StandardPixmap icon, const char* name,

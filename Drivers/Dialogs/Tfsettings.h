@@ -277,6 +277,10 @@ private:
     void SetProblem(bool problem);
     void ShowChannelAngle();
     void PrintModeClick(const char* mode);
+    // Runs `change` on the block and the working record together: when it
+    // throws, both are put back before it passes on; the controls show the
+    // block either way.
+    void ChangeBlockTogether(const std::function<void()>& change);
     void QueueButton(bool properties);
 
     QButtonGroup* gcrPresets_ = nullptr;

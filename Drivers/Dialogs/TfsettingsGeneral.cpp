@@ -251,11 +251,17 @@ void Tfsettings::PrintModeClick(const char* mode) {
     if (SettingsLoading) return;
     MessageBeep(kSimpleBeep);
     // The mode and the profile it leads to are taken together or not at all.
+    ChangeBlockTogether([mode] {
+        SelectPrintModeByName(mode);
+        FindClosestProfile();
+    });
+}
+
+void Tfsettings::ChangeBlockTogether(const std::function<void()>& change) {
     const TPluginSettings block = PluginSettings;
     const TGcrSettings working = CurrentGcr;
     try {
-        SelectPrintModeByName(mode);
-        FindClosestProfile();
+        change();
     } catch (...) {
         PluginSettings = block;
         CurrentGcr = working;

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+#include "Drivers/Dialogs/DiagramPixmaps.h"
 #include "Drivers/Dialogs/SettingsWidgets.h"
 #include "Drivers/Dialogs/SpeedButton1.h"
 #include "Drivers/Dialogs/Tfgetprofile.h"
@@ -42,18 +43,6 @@ namespace {
 
 constexpr uint32_t kSimpleBeep = 0x00FFFFFF;
 constexpr int kDiagramSide = 150;
-
-// A module bitmap as a picture of its own (the bitmap is released).
-QPixmap TakePixmap(ZkBitmap* bitmap) {
-    const BitmapPtr owned(bitmap);
-    if (!owned) return {};
-    return QPixmap::fromImage(BitmapImage(*owned).copy());
-}
-
-uint32_t ColorRef(const QColor& c) {
-    return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
-           static_cast<uint32_t>(c.blue()) << 16;
-}
 
 QLabel* DiagramLabel(const char* name) {
     auto* l = new QLabel;
@@ -288,20 +277,12 @@ void Tfsettings::SelectProfile1Click() {
         return;
     }
     // The profile and its set are taken together or not at all.
-    const TPluginSettings block = PluginSettings;
-    const TGcrSettings working = CurrentGcr;
-    try {
+    ChangeBlockTogether([&chosen] {
         SelectProfile(chosen);
         TGMASettings gma = PluginSettings.Gma;
         ReadProfileGMA(chosen, gma);
         PluginSettings.Gma = gma;
-    } catch (...) {
-        PluginSettings = block;
-        CurrentGcr = working;
-        SettingsToControls();
-        throw;
-    }
-    SettingsToControls();
+    });
 }
 
 void Tfsettings::FindClosest1Click() {

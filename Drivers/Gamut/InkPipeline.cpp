@@ -89,6 +89,17 @@ inline void JabToInks(const TGamutMapping& m, const TGamutTransform& lut, double
     GamutTransformLookup(lut, inks, na, nb, nJ);
 }
 
+// The six amounts of a lookup, ink by ink.
+void SplitInks(const TLutInks& inks, int32_t& K, int32_t& C, int32_t& M, int32_t& Y, int32_t& O,
+               int32_t& G) {
+    K = inks[InkK];
+    C = inks[InkC];
+    M = inks[InkM];
+    Y = inks[InkY];
+    O = inks[InkO];
+    G = inks[InkG];
+}
+
 }  // namespace
 
 void ColorToInks(int32_t C1, int32_t C2, int32_t C3, bool IsLab, int32_t& K, int32_t& C,
@@ -111,12 +122,7 @@ void ColorToInks(const TGamutMapping& Mapping, const TGamutTransform* Lut, int32
         }
         JabToInks(Mapping, *Lut, J, a, b, inks);
     }
-    K = inks[InkK];
-    C = inks[InkC];
-    M = inks[InkM];
-    Y = inks[InkY];
-    O = inks[InkO];
-    G = inks[InkG];
+    SplitInks(inks, K, C, M, Y, O, G);
 }
 
 void ColorToInks(const TSourceConversion& Source, const TGamutMapping& Mapping,
@@ -133,12 +139,7 @@ void ColorToInks(const TSourceConversion& Source, const TGamutMapping& Mapping,
         }
         JabToInks(Mapping, *Lut, J, a, b, inks);
     }
-    K = inks[InkK];
-    C = inks[InkC];
-    M = inks[InkM];
-    Y = inks[InkY];
-    O = inks[InkO];
-    G = inks[InkG];
+    SplitInks(inks, K, C, M, Y, O, G);
 }
 
 void ColorsToInks(const TColorInput* Colors, size_t Count, bool IsLab, std::array<uint8_t, 6>* Inks) {

@@ -83,13 +83,7 @@ bool PrintInkBitmap(const ZkBitmap& Bitmap, const int32_t Resolution[2], int32_t
                     float Gamma, const std::string& JobName, const std::string& DocumentName,
                     TSheetPrintOutcome* Outcome) {
     TSheetPrintOutcome outcome = TSheetPrintOutcome::Failed;
-    struct Tell {
-        TSheetPrintOutcome& outcome;
-        TSheetPrintOutcome* to;
-        ~Tell() {
-            if (to) *to = outcome;
-        }
-    } tell{outcome, Outcome};
+    const TOutcomeReport tell{outcome, Outcome};
     // A job of its own would replace the open one, whose record it rebuilds first.
     if (PrintJobOpen()) {
         Refuse("Cannot print the bitmap while another print job is open.");

@@ -14,6 +14,7 @@
 
 #include "Drivers/Gamut/InkPipeline.h"
 #include "Drivers/Gamut/uBlackgen.h"
+#include "Drivers/Plugin/InkAmountTables.h"
 #include "Drivers/Plugin/StatusWindow.h"
 #include "Drivers/Plugin/SeparationTables.h"
 #include "Platform/CpuFeatures.h"
@@ -79,42 +80,11 @@ const ModeRoutes& Routes() {
 // tone curve. The tables are made with the pipeline's own functions and
 // rebuilt whenever the working record or the profile tables change, so every
 // pixel gets exactly what SeparatePixel gives it.
-class TInkCodedSeparator {
+class TInkCodedSeparator : public TInkAmountTables {
 public:
     void Prepare() {
-        const bool same = std::memcmp(&gcr_, &CurrentGcr, sizeof gcr_) == 0 &&
-                          curves_.Curve == InkCurves.Curve &&
-                          blackGen_.Table == BlackGenTables.Table &&
-                          blackGen_.Present == BlackGenTables.Present;
-        if (built_ && same) return;
-        gcr_ = CurrentGcr;
-        curves_ = InkCurves;
-        blackGen_ = BlackGenTables;
-        for (int32_t ink = 0; ink < InkCount; ++ink)
-            for (int32_t v = 0; v < 256; ++v) {
-                int32_t t[InkCount];
-                for (int32_t& x : t) x = 255;
-                t[ink] = 255 - v;
-                ApplyCurves(t[InkC], t[InkM], t[InkY], t[InkK], t[InkO], t[InkG], t[InkR], t[InkB]);
-                Stored[ink][v] = static_cast<uint8_t>(t[ink]);
-            }
-        const int32_t limit = EffectiveInkLimit();
-        for (int32_t k = 0; k < 256; ++k) {
-            // Black generation of k with equal amounts of cyan, magenta and
-            // yellow: each of them folds on its own, and the black left
-            // depends on k alone.
-            int32_t black = k;
-            for (int32_t v = 0; v < 256; ++v) {
-                int32_t c = v, m = v, y = v;
-                black = k;
-                ApplyBlackGeneration(c, m, y, black);
-                Fold[0][k][v] = static_cast<uint8_t>(c);
-                Fold[1][k][v] = static_cast<uint8_t>(m);
-                Fold[2][k][v] = static_cast<uint8_t>(y);
-            }
-            LimitLeft[k] = limit - black;
-            StoredBlack[k] = Stored[InkK][std::clamp(black, 0, 255)];
-        }
+        // The tables below follow from the amount tables alone.
+        if (!TInkAmountTables::Prepare()) return;
         // Where the limit cannot act on a mode's largest sum for any black
         // amount, cyan, magenta and yellow are functions of their own amount
         // and the black amount, and every other ink of its own amount.
@@ -135,23 +105,14 @@ public:
                 if (most > LimitLeft[k]) Unlimited[mode] = false;
             }
         }
-        built_ = true;
     }
 
-    uint8_t Fold[3][256][256] = {};     // C, M, Y after generation and fold, by k and amount
-    int32_t LimitLeft[256] = {};        // ink limit less the black left, by k
-    uint8_t StoredBlack[256] = {};      // stored value of the black left, by k
-    uint8_t Stored[InkCount][256] = {}; // stored value of an amount, by ink
     uint8_t StoredFold[3][256][256] = {};  // C, M, Y stored after the fold, by k and amount
     uint8_t StoredFoldOfNone[3][256] = {};  // the same for a zero amount, by k
     std::array<bool, 128> Unlimited{};      // modes that the limit never reaches
 
 private:
     uint8_t MostFold[3][256] = {};  // the largest folded amount, by k
-    bool built_ = false;
-    TGcrSettings gcr_{};
-    TInkCurves curves_{};
-    TBlackGenTables blackGen_{};
 };
 
 // Pixels of one mode byte are separated in chunks of this many, an ink that

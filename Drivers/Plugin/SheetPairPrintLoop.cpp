@@ -13,6 +13,7 @@
 #include "Drivers/Gamut/uBlackgen.h"
 #include "Drivers/Gamut/ULUT.h"
 #include "Drivers/Plugin/BitmapPrintLoop.h"
+#include "Drivers/Plugin/InkAmountTables.h"
 #include "Drivers/Plugin/JobExports.h"
 #include "Drivers/Plugin/JobOptions.h"
 #include "Drivers/Plugin/JobSettings.h"
@@ -42,65 +43,8 @@ void Refuse(const std::string& text) {
     ShowMessage(text, "Quarnel_ZK350", MsgButtons::Ok, MsgIcon::Warning);
 }
 
-}  // namespace
-
-namespace {
-
-// Everything of the pipeline that depends on one amount, in tables: the fold
-// of cyan, magenta and yellow by black amount (each folds on its own), the
-// black left and the limit beside it, and each ink's inversion and curve.
-// Made with the pipeline's own functions and rebuilt whenever the working
-// record or the profile's tables change, so every pixel gets what the
-// pipeline gives it.
-struct TPairTables {
-    uint8_t Fold[3][256][256] = {};
-    int32_t LimitLeft[256] = {};
-    uint8_t StoredBlack[256] = {};
-    uint8_t Stored[InkCount][256] = {};
-
-    void Prepare() {
-        const bool same = built_ && std::memcmp(&gcr_, &CurrentGcr, sizeof gcr_) == 0 &&
-                          curves_.Curve == InkCurves.Curve &&
-                          blackGen_.Table == BlackGenTables.Table &&
-                          blackGen_.Present == BlackGenTables.Present;
-        if (same) return;
-        gcr_ = CurrentGcr;
-        curves_ = InkCurves;
-        blackGen_ = BlackGenTables;
-        for (int32_t ink = 0; ink < InkCount; ++ink)
-            for (int32_t v = 0; v < 256; ++v) {
-                int32_t t[InkCount];
-                for (int32_t& x : t) x = 255;
-                t[ink] = 255 - v;
-                ApplyCurves(t[InkC], t[InkM], t[InkY], t[InkK], t[InkO], t[InkG], t[InkR], t[InkB]);
-                Stored[ink][v] = static_cast<uint8_t>(t[ink]);
-            }
-        const int32_t limit = EffectiveInkLimit();
-        for (int32_t k = 0; k < 256; ++k) {
-            int32_t black = k;
-            for (int32_t v = 0; v < 256; ++v) {
-                int32_t c = v, m = v, y = v;
-                black = k;
-                ApplyBlackGeneration(c, m, y, black);
-                Fold[0][k][v] = static_cast<uint8_t>(c);
-                Fold[1][k][v] = static_cast<uint8_t>(m);
-                Fold[2][k][v] = static_cast<uint8_t>(y);
-            }
-            LimitLeft[k] = limit - black;
-            StoredBlack[k] = Stored[InkK][std::clamp(black, 0, 255)];
-        }
-        built_ = true;
-    }
-
-private:
-    bool built_ = false;
-    TGcrSettings gcr_{};
-    TInkCurves curves_{};
-    TBlackGenTables blackGen_{};
-};
-
-TPairTables& PairTables() {
-    static TPairTables tables;
+TInkAmountTables& PairTables() {
+    static TInkAmountTables tables;
     return tables;
 }
 
@@ -118,7 +62,7 @@ void SeparateRowPair(const uint8_t* LineA, const uint8_t* LineB, int32_t PixelCo
     }
     for (int32_t i = 0; i < count; ++i)
         if (!rows[i]) return;
-    TPairTables& t = PairTables();
+    TInkAmountTables& t = PairTables();
     t.Prepare();
     // Red and blue take no amount.
     if (count == 8) {
@@ -183,13 +127,7 @@ bool PrintRgbPairBitmaps(const ZkBitmap& A, const ZkBitmap& B, const int32_t Res
                          const std::string& JobName, const std::string& DocumentName,
                          TSheetPrintOutcome* Outcome) {
     TSheetPrintOutcome outcome = TSheetPrintOutcome::Failed;
-    struct Tell {
-        TSheetPrintOutcome& outcome;
-        TSheetPrintOutcome* to;
-        ~Tell() {
-            if (to) *to = outcome;
-        }
-    } tell{outcome, Outcome};
+    const TOutcomeReport tell{outcome, Outcome};
     BuildJobSettings();
     JobSettings.Copies = 1;
     if (Resolution[0] == 0 || Resolution[1] == 0) {

@@ -16,6 +16,16 @@ namespace zk350 {
 // (also when the user chose Abort after it, or Retry after the last row).
 enum class TSheetPrintOutcome { Printed, Stopped, Failed };
 
+// Hands Outcome on to To (when there is one) as the print function returns,
+// whichever way it returns.
+struct TOutcomeReport {
+    TSheetPrintOutcome& Outcome;
+    TSheetPrintOutcome* To;
+    ~TOutcomeReport() {
+        if (To) *To = Outcome;
+    }
+};
+
 // Prints the pair at Resolution (horizontal, vertical dpi), input mode 5, the
 // profile loaded with its own curves. True when the step that ended the job
 // failed; false otherwise, also when nothing was printed. Bitmaps that are not

@@ -12,7 +12,6 @@
 
 #include <cstring>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,7 @@
 #include "Platform/Shell.h"
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
+#include "SettingsTestSetup.h"
 #include "host/JobStreamReader.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestEnvironment.h"
@@ -54,26 +54,13 @@ void FillAndAccept(Tfprofilewiz& w) {
 class CustomProfileCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("ZK350_HOST_FOLDER", ZK350_BINARY_DIR, 1);
-        ResetSettingsToDefaults();
-        PluginSettings.BlockSize = sizeof(TPluginSettings);
-        WriteShortString(PluginSettings.ModuleName, "Quarnel_ZK350");
-        SelectProfile("ZK350_Sample.icc");
+        test::UseSampleSettingsBlock();
         folder = test::MakeTempFolder("request");
         cache = folder + "cache/";
         WritePathSetting("CacheDir", cache);
         WritePathSetting("RipDir", folder + "ripped");
         WritePathSetting("DocumentDir", folder + "documents");
-        PluginSettings.InkSet = 0;
-        PluginSettings.DotStyle = 0;
-        PluginSettings.DitherType = 1;
-        PluginSettings.NoiseAmount = 0;
-        PluginSettings.XDpi = PluginSettings.YDpi = 720;
-        PluginSettings.Passes = 1;
-        PluginSettings.Gcr = TGcrSettings{1.0, 0.5, 1.0, 0.0, 1020, 1};
-        SetCurrentGcr(PluginSettings.Gcr);
-        PluginSettings.QueueIndex = -1;
-        WriteShortString(PluginSettings.OutputFile, folder + "sheet.prn");
+        test::UseSheetPrintSettings(folder + "sheet.prn");
         profile = ReadShortString(PluginSettings.ProfilePath);
         SetMakerPostalAddress("PO Box 12, Harbour Town");
         sinks = std::make_unique<ScopedSpoolSinkFactory>([this] {
@@ -99,12 +86,7 @@ protected:
         window->RunTestPrint(name, [this, handler] { (window.get()->*handler)(); });
     }
     std::pair<int, int> Size(size_t i) const {
-        const std::vector<uint8_t>& b = records.at(i)->Bytes;
-        const std::string s(b.begin(), b.begin() + std::min<size_t>(b.size(), 400));
-        std::smatch w, h;
-        std::regex_search(s, w, std::regex("\x1b\\*r(\\d+)S"));
-        std::regex_search(s, h, std::regex("\x1b\\*r(\\d+)T"));
-        return {w.empty() ? -1 : std::stoi(w[1]), h.empty() ? -1 : std::stoi(h[1])};
+        return test::PrintedSheetSize(records.at(i)->Bytes);
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> t;

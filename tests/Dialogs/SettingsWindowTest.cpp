@@ -41,6 +41,7 @@
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
 #include "Platform/WindowGrab.h"
+#include "SettingsTestSetup.h"
 #include "support/BrokenStore.h"
 #include "support/TestEnvironment.h"
 
@@ -50,12 +51,7 @@ namespace {
 class SettingsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The sample profile lies in the build's Profiles folder.
-        ::setenv("ZK350_HOST_FOLDER", ZK350_BINARY_DIR, 1);
-        ResetSettingsToDefaults();
-        PluginSettings.BlockSize = sizeof(TPluginSettings);
-        WriteShortString(PluginSettings.ModuleName, "Quarnel_ZK350");
-        SelectProfile("ZK350_Sample.icc");
+        test::UseSampleSettingsBlock();
         PluginSettings.InkSet = 1;
         SetCurrentGcr(GcrPresets[2]);
     }

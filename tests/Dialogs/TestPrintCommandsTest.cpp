@@ -12,7 +12,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,7 @@
 #include "Platform/ServiceSettings.h"
 #include "Platform/ShortString.h"
 #include "Platform/Spooler.h"
+#include "SettingsTestSetup.h"
 #include "host/JobStreamReader.h"
 #include "support/TestEnvironment.h"
 
@@ -44,22 +44,9 @@ struct Job {
 class TestPrintCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("ZK350_HOST_FOLDER", ZK350_BINARY_DIR, 1);
-        ResetSettingsToDefaults();
-        PluginSettings.BlockSize = sizeof(TPluginSettings);
-        WriteShortString(PluginSettings.ModuleName, "Quarnel_ZK350");
-        SelectProfile("ZK350_Sample.icc");
+        test::UseSampleSettingsBlock();
         folder = test::MakeTempFolder("prints");
-        PluginSettings.InkSet = 0;
-        PluginSettings.DotStyle = 0;
-        PluginSettings.DitherType = 1;
-        PluginSettings.NoiseAmount = 0;
-        PluginSettings.XDpi = PluginSettings.YDpi = 720;
-        PluginSettings.Passes = 1;
-        PluginSettings.Gcr = TGcrSettings{1.0, 0.5, 1.0, 0.0, 1020, 1};
-        SetCurrentGcr(PluginSettings.Gcr);
-        PluginSettings.QueueIndex = -1;
-        WriteShortString(PluginSettings.OutputFile, folder + "sheet.prn");
+        test::UseSheetPrintSettings(folder + "sheet.prn");
         profile = ReadShortString(PluginSettings.ProfilePath);
         WritePathSetting("RipDir", folder + "ripped");
         SetInkComboLegendFile(folder + "legend.txt");
@@ -90,14 +77,7 @@ protected:
 
     // The print file of job i as written, and its size from the header.
     std::vector<uint8_t> Bytes(size_t i) const { return records.at(i)->Bytes; }
-    std::pair<int, int> Size(size_t i) const {
-        const std::vector<uint8_t> b = Bytes(i);
-        const std::string s(b.begin(), b.begin() + std::min<size_t>(b.size(), 400));
-        std::smatch w, h;
-        std::regex_search(s, w, std::regex("\x1b\\*r(\\d+)S"));
-        std::regex_search(s, h, std::regex("\x1b\\*r(\\d+)T"));
-        return {w.empty() ? -1 : std::stoi(w[1]), h.empty() ? -1 : std::stoi(h[1])};
-    }
+    std::pair<int, int> Size(size_t i) const { return test::PrintedSheetSize(Bytes(i)); }
     bool Said(const std::string& start) const {
         for (const MessageRequest& m : answers.Messages())
             if (m.text.rfind(start, 0) == 0) return true;

@@ -8,14 +8,12 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include "host/HostJob.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnvironment.h"
 
 namespace zk350::test {
@@ -129,27 +127,6 @@ TEST_F(HostJob, BadCallsFailAndTheHostGoesOn) {
     if (HasFatalFailure()) return;
     ExpectStream(ReadFileBytes(file), job);
 }
-
-// While alive, files of this process cannot grow beyond `bytes`: a write past
-// it is refused (EFBIG) instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 // A print file named by the host is replaced only by a whole job: a job whose
 // trailer cannot be written (the file-size limit just below the job), or one
