@@ -40,8 +40,7 @@ class ColourJob : public HostJob {
 protected:
     void SetUp() override {
         HostJob::SetUp();
-        cacheFolder = std::string(std::getenv("XDG_CACHE_HOME")) + "/Vestrel/";
-        std::filesystem::remove_all(cacheFolder);
+        EmptyTableCache();
         job.InkSet = 0;
         job.DitherType = 1;
         job.SourceWidth = 300;
@@ -50,16 +49,8 @@ protected:
         job.OutputHeight = 45;
         job.Image = InkRamps;
     }
-    std::vector<std::string> CacheFiles() const {
-        std::vector<std::string> files;
-        if (std::filesystem::exists(cacheFolder))
-            for (const auto& e : std::filesystem::directory_iterator(cacheFolder))
-                files.push_back(e.path().string());
-        return files;
-    }
 
     ModelJob job;
-    std::string cacheFolder;
 };
 
 TEST_F(ColourJob, AnRgbJobWithoutAProfilePrintsItsGreyComponentInks) {
@@ -78,7 +69,7 @@ TEST_F(ColourJob, AnRgbJobWithoutAProfilePrintsItsGreyComponentInks) {
 
     // Its tables went into the cache; the next job reads them from there: a
     // file marked to print cyan everywhere prints so.
-    const auto files = CacheFiles();
+    const auto files = TableCacheFiles();
     ASSERT_EQ(files.size(), 1u);
     Bytes tables = ReadFileBytes(files[0]);
     ASSERT_EQ(tables.size(), 4u * 274625);
@@ -109,7 +100,7 @@ TEST_F(ColourJob, ALabJobPrints) {
     ASSERT_NO_THROW(d = DecodeStream(ReadFileBytes(folder + "lab.prn"), set.Planes,
                                      job.OutputWidth, 1, job.OutputHeight));
     EXPECT_EQ(d.Rows.size(), static_cast<size_t>(job.OutputHeight));
-    EXPECT_EQ(CacheFiles().size(), 1u);
+    EXPECT_EQ(TableCacheFiles().size(), 1u);
 }
 
 TEST_F(ColourJob, RgbAndLabJobsPrintThroughTheSampleProfile) {
@@ -141,7 +132,7 @@ TEST_F(ColourJob, RgbAndLabJobsPrintThroughTheSampleProfile) {
             EXPECT_GT(dark[0], job.OutputWidth / 2 * job.OutputHeight / 4) << "black, mode " << mode;
         }
     }
-    EXPECT_EQ(CacheFiles().size(), 2u) << "one table file per input mode";
+    EXPECT_EQ(TableCacheFiles().size(), 2u) << "one table file per input mode";
 }
 
 TEST_F(ColourJob, OtherInputModesAreRefused) {

@@ -36,8 +36,7 @@ class GmaEditorPrint : public HostJob {
 protected:
     void SetUp() override {
         HostJob::SetUp();
-        cacheFolder = std::string(std::getenv("XDG_CACHE_HOME")) + "/Vestrel/";
-        fs::remove_all(cacheFolder);
+        EmptyTableCache();
         folder = MakeTempFolder("editor-print");
         profile = folder + "ZK350_Sample.icc";
         fs::copy_file(ZK350_SAMPLE_PROFILE, profile);
@@ -48,12 +47,6 @@ protected:
         job.SourceHeight = 30;
         job.OutputWidth = 300;
         job.OutputHeight = 30;
-    }
-    size_t CacheFiles() const {
-        size_t n = 0;
-        if (fs::exists(cacheFolder))
-            for ([[maybe_unused]] const auto& e : fs::directory_iterator(cacheFolder)) ++n;
-        return n;
     }
     // An RGB job through the profile's GMA_0, as a host sets it.
     Bytes Print(const std::string& name) {
@@ -75,7 +68,7 @@ protected:
     }
 
     ModelJob job;
-    std::string cacheFolder, folder, profile;
+    std::string folder, profile;
     ScopedMessageResponder answers;
     ScopedBeepRecorder beeps;
 };
@@ -84,7 +77,7 @@ TEST_F(GmaEditorPrint, AnotherContrastWrittenToTheProfilePrintsOtherwiseAndBack)
     const std::string original = ReadFileText(profile);
     const Bytes first = Print("first.prn");
     if (HasFatalFailure()) return;
-    ASSERT_EQ(CacheFiles(), 1u);
+    ASSERT_EQ(TableCacheFiles().size(), 1u);
 
     auto w = Editor();
     const int contrast = w->Sliders[1]->value();
@@ -92,7 +85,7 @@ TEST_F(GmaEditorPrint, AnotherContrastWrittenToTheProfilePrintsOtherwiseAndBack)
     answers.Then(MsgResult::Yes);
     w->SpeedButton7->click();
     const Bytes edited = Print("edited.prn");
-    EXPECT_EQ(CacheFiles(), 2u);
+    EXPECT_EQ(TableCacheFiles().size(), 2u);
     EXPECT_FALSE(edited == first) << "the edit did not reach the print";
 
     w->Sliders[1]->setValue(contrast);
@@ -103,7 +96,7 @@ TEST_F(GmaEditorPrint, AnotherContrastWrittenToTheProfilePrintsOtherwiseAndBack)
     EXPECT_TRUE(back == first);
     // The table key is made from what the profile holds, so the old values
     // find the first tables again, whatever the file's time.
-    EXPECT_EQ(CacheFiles(), 2u) << "the first tables are read again";
+    EXPECT_EQ(TableCacheFiles().size(), 2u) << "the first tables are read again";
 }
 
 TEST_F(GmaEditorPrint, ASmoothedBoundarySavedToTheProfilePrintsFromOtherTables) {
@@ -118,7 +111,7 @@ TEST_F(GmaEditorPrint, ASmoothedBoundarySavedToTheProfilePrintsFromOtherTables) 
     ASSERT_GE(beeps.Count(), 1) << "the smoothing moved no cell";
     w->savegbd->click();
     const Bytes smoothed = Print("smoothed.prn");
-    EXPECT_EQ(CacheFiles(), 2u) << "the profile changed, so the key did";
+    EXPECT_EQ(TableCacheFiles().size(), 2u) << "the profile changed, so the key did";
     EXPECT_TRUE(answers.Messages().empty()) << answers.Messages().back().text;
     (void)smoothed;
 }

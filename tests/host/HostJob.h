@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -37,6 +39,20 @@ protected:
         module.Initialize_Plugin();
     }
     void TearDown() override { module.Finalize_Plugin(); }
+
+    // Empties the user's table cache, so the next colour job builds its tables.
+    void EmptyTableCache() { std::filesystem::remove_all(TableCacheFolder()); }
+    static std::string TableCacheFolder() {
+        return std::string(std::getenv("XDG_CACHE_HOME")) + "/Vestrel/";
+    }
+    // The files of the table cache.
+    static std::vector<std::string> TableCacheFiles() {
+        std::vector<std::string> files;
+        if (std::filesystem::exists(TableCacheFolder()))
+            for (const auto& e : std::filesystem::directory_iterator(TableCacheFolder()))
+                files.push_back(e.path().string());
+        return files;
+    }
 
     // The block a host would send for the job.
     void Configure(const ModelJob& job, const std::string& outputFile, int32_t queueIndex = -1) {

@@ -31,8 +31,7 @@ class SoftProofPrint : public HostJob {
 protected:
     void SetUp() override {
         HostJob::SetUp();
-        cacheFolder = std::string(std::getenv("XDG_CACHE_HOME")) + "/Vestrel/";
-        fs::remove_all(cacheFolder);
+        EmptyTableCache();
         folder = MakeTempFolder("proof-print");
         job.InkSet = 0;
         job.DitherType = 1;
@@ -42,12 +41,6 @@ protected:
         job.OutputHeight = 30;
         Configure(job, folder + "unused.prn");
         UseProfile(ZK350_SAMPLE_PROFILE);
-    }
-    size_t CacheFiles() const {
-        size_t n = 0;
-        if (fs::exists(cacheFolder))
-            for ([[maybe_unused]] const auto& e : fs::directory_iterator(cacheFolder)) ++n;
-        return n;
     }
     // An RGB job with the block's set, as a host runs it.
     Bytes Print(const std::string& name) {
@@ -74,7 +67,7 @@ protected:
     }
 
     ModelJob job;
-    std::string cacheFolder, folder;
+    std::string folder;
 };
 
 TEST_F(SoftProofPrint, AnAcceptedSetPrintsOtherwiseAndTheOldOneAsBefore) {
@@ -85,7 +78,7 @@ TEST_F(SoftProofPrint, AnAcceptedSetPrintsOtherwiseAndTheOldOneAsBefore) {
               1);
     const Bytes first = Print("first.prn");
     if (HasFatalFailure()) return;
-    ASSERT_EQ(CacheFiles(), 1u);
+    ASSERT_EQ(TableCacheFiles().size(), 1u);
 
     EXPECT_EQ(Proof([](QWidget& w) {
                   Press(w, "dquick3");
@@ -93,7 +86,7 @@ TEST_F(SoftProofPrint, AnAcceptedSetPrintsOtherwiseAndTheOldOneAsBefore) {
               }),
               1);
     const Bytes photo = Print("photo.prn");
-    EXPECT_EQ(CacheFiles(), 2u) << "other tables";
+    EXPECT_EQ(TableCacheFiles().size(), 2u) << "other tables";
     EXPECT_FALSE(photo == first) << "the accepted set did not reach the print";
 
     EXPECT_EQ(Proof([](QWidget& w) {
@@ -102,7 +95,7 @@ TEST_F(SoftProofPrint, AnAcceptedSetPrintsOtherwiseAndTheOldOneAsBefore) {
               }),
               1);
     EXPECT_TRUE(Print("back.prn") == first);
-    EXPECT_EQ(CacheFiles(), 2u) << "the first tables are read again";
+    EXPECT_EQ(TableCacheFiles().size(), 2u) << "the first tables are read again";
 
     // Cancel leaves the block as it was.
     EXPECT_EQ(Proof([](QWidget& w) {
