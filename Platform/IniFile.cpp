@@ -1,7 +1,6 @@
 #include "Platform/IniFile.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <unistd.h>
 
 #include "Platform/Paths.h"
+#include "Platform/WholeFile.h"
 
 namespace zk350 {
 namespace {
@@ -320,27 +320,8 @@ std::string TBigIniFile::Text() const {
 
 void TBigIniFile::UpdateFile() {
     if (!modified_) return;
-    QSaveFile file(QString::fromStdString(fileName_));
-    const std::string text = Text();
-    // Unbuffered, so a short write (full disk, file-size limit) shows here
-    // and not in a flush that the commit would let pass; the temporary is
-    // then dropped and the old file stays whole.
     writeRefused_ = true;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw std::runtime_error("Cannot write " + fileName_ + ": " + file.errorString().toStdString());
-    errno = 0;
-    const qint64 wrote = file.write(text.data(), static_cast<qint64>(text.size()));
-    const int writeErrno = errno;
-    if (wrote != static_cast<qint64>(text.size()) || !file.flush()) {
-        // A write cut short sets no error of the file, only errno.
-        const std::string why = file.error() != QFileDevice::NoError ? file.errorString().toStdString()
-                                : writeErrno != 0 ? std::string(std::strerror(writeErrno))
-                                                  : std::string("the write was cut short");
-        file.cancelWriting();
-        throw std::runtime_error("Cannot write " + fileName_ + ": " + why);
-    }
-    if (!file.commit())
-        throw std::runtime_error("Cannot write " + fileName_ + ": " + file.errorString().toStdString());
+    WriteWholeFile(fileName_, Text());
     modified_ = writeRefused_ = false;
 }
 

@@ -1,7 +1,7 @@
 #include "Platform/InkBitmapFile.h"
+#include "Platform/WholeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 #include <stdexcept>
@@ -136,12 +136,7 @@ std::vector<uint8_t> EncodeInkBitmap(const ZkBitmap& b) {
 
 void WriteInkBitmapFile(const ZkBitmap& bitmap, const std::string& path) {
     const std::vector<uint8_t> bytes = EncodeInkBitmap(bitmap);
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) !=
-            qint64(bytes.size()) ||
-        !file.commit())
-        throw std::runtime_error("Cannot write " + path + ": " + file.errorString().toStdString());
+    WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace zk350

@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <charconv>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "Drivers/Gamut/IMAGE_PREVIEW.h"
 #include "Drivers/Gamut/USEGMENT.h"
 #include "Platform/Rounding.h"
+#include "Platform/WholeFile.h"
 
 namespace zk350 {
 
@@ -149,16 +149,14 @@ bool IsPlainFileName(const std::string& name) {
 }
 
 bool SaveSpotList(const std::string& path, const std::vector<std::string>& lines) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    for (const std::string& line : lines) {
-        if (file.write(line.data(), qint64(line.size())) != qint64(line.size()) ||
-            file.write("\r\n", 2) != 2) {
-            file.cancelWriting();
-            return false;
-        }
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    try {
+        WriteWholeFile(path, text);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
     }
-    return file.commit();
 }
 
 }  // namespace zk350

@@ -7,11 +7,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <cstring>
 #include <stdexcept>
 
+#include "Platform/WholeFile.h"
 #include "Drivers/Dialogs/InkCombinations.h"
 #include "Drivers/Dialogs/SheetPrintSupport.h"
 #include "Drivers/Dialogs/SwatchSheets.h"
@@ -64,13 +64,9 @@ std::string LegendFile() {
 }
 
 void WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {
-    QSaveFile file(QString::fromStdString(path));
     std::string text;
     for (const std::string& l : lines) text += l + "\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-        !file.commit())
-        throw std::runtime_error("Cannot write the legend " + path + ": " +
-                                 file.errorString().toStdString());
+    WriteWholeFile(path, text, "the legend ");
 }
 
 }  // namespace
